@@ -1,0 +1,43 @@
+# Build helpers shared by every folder.
+#
+#   orvo_platform_library(<target> OUTPUT <file-name> SOURCES ... [DEPS ...])
+#     A substitute package of the platform: one shared library in install/packages.
+#   orvo_package(<target> OUTPUT <file-name> PACKAGE <name> SOURCES ... [DEPS ...])
+#     A deliverable: <target>_obj (object library, linked by behaviour tests) and the shared library
+#     <target> in install/packages built from it.
+#   orvo_test(<target> SOURCES ... [DEPS ...])
+#     A GoogleTest executable registered with CTest.
+
+set(ORVO_PACKAGE_DIR ${CMAKE_BINARY_DIR}/install/packages)
+
+function(orvo_platform_library target)
+  cmake_parse_arguments(A "" "OUTPUT" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} SHARED ${A_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_DEPS})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${A_OUTPUT} PREFIX "" 
+    LIBRARY_OUTPUT_DIRECTORY ${ORVO_PACKAGE_DIR}
+    BUILD_RPATH "$ORIGIN")
+endfunction()
+
+function(orvo_package target)
+  cmake_parse_arguments(A "" "OUTPUT;PACKAGE" "SOURCES;DEPS" ${ARGN})
+  add_library(${target}_obj OBJECT ${A_SOURCES})
+  target_include_directories(${target}_obj PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target}_obj PUBLIC ${A_DEPS})
+  add_library(${target} SHARED $<TARGET_OBJECTS:${target}_obj>)
+  target_link_libraries(${target} PRIVATE ${A_DEPS})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${A_OUTPUT} PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${ORVO_PACKAGE_DIR}
+    BUILD_RPATH "$ORIGIN")
+endfunction()
+
+function(orvo_test target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,69 @@
+// Args: the positional (rest) values and the keyword values of a constructor call, in order.
+// Each init() takes out its own keywords and passes the rest on to its base.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Any.h"
+
+namespace orvo {
+
+class Args {
+public:
+  struct Keyword { String name; Any value; };
+
+  Args() = default;
+  Args(std::initializer_list<Any> positional) : positional_(positional) {}
+
+  Args& add(Any v) { positional_.push_back(std::move(v)); return *this; }
+  Args& kw(String name, Any v) { keywords_.push_back({std::move(name), std::move(v)}); return *this; }
+
+  // Removes and answers the first keyword of this name, if present.
+  std::optional<Any> take(const String& name);
+  Any take_or(const String& name, Any fallback) { auto v = take(name); return v ? *v : fallback; }
+  bool has(const String& name) const;
+
+  std::vector<Any>& positional() { return positional_; }
+  const std::vector<Any>& positional() const { return positional_; }
+  std::vector<Keyword>& keywords() { return keywords_; }
+  const std::vector<Keyword>& keywords() const { return keywords_; }
+  bool empty() const { return positional_.empty() && keywords_.empty(); }
+
+private:
+  std::vector<Any> positional_;
+  std::vector<Keyword> keywords_;
+};
+
+// Keyword helper: make<CommandButton>(kw("label", "OK"), "x").
+inline Args::Keyword kw(String name, Any v) { return {std::move(name), std::move(v)}; }
+
+namespace detail {
+inline void collect(Args&) {}
+template <class A, class... Rest>
+void collect(Args& args, A&& a, Rest&&... rest) {
+  if constexpr (std::is_same_v<std::decay_t<A>, Args::Keyword>) args.kw(a.name, a.value);
+  else if constexpr (std::is_same_v<std::decay_t<A>, Args>) {
+    for (auto& p : a.positional()) args.add(p);
+    for (auto& k : a.keywords()) args.kw(k.name, k.value);
+  } else args.add(Any(std::forward<A>(a)));
+  collect(args, std::forward<Rest>(rest)...);
+}
+}  // namespace detail
+
+// Two-phase construction: the C++ constructor, then init(args).
+template <class T, class... A>
+Ref<T> make_with(Args args) {
+  Ref<T> obj(new T());
+  obj->init(args);
+  return obj;
+}
+template <class T, class... A>
+Ref<T> make(A&&... a) {
+  Args args;
+  detail::collect(args, std::forward<A>(a)...);
+  return make_with<T>(std::move(args));
+}
+
+}  // namespace orvo

@@ -1,0 +1,87 @@
+// Events, event targets and the per-thread FIFO event queue.
+//
+// Each thread has one queue shared by all its targets. enqueue_event appends and never delivers inside the
+// call; handle_event delivers at once: the attached handlers in attachment order, then the class's own
+// method (Event::dispatch, which event classes override to call their on_... method). The same event
+// object may be pending twice.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/String.h"
+
+namespace orvo {
+
+class EventTarget;
+
+class Event : public Object {
+public:
+  bool consumed() const noexcept { return consumed_; }
+  void consume() noexcept { consumed_ = true; }
+  void set_consumed(bool v) noexcept { consumed_ = v; }
+  // The class's own method of the target; called after the attached handlers.
+  virtual void dispatch(EventTarget& target);
+
+private:
+  bool consumed_ = false;
+};
+
+class EventTarget : public Object {
+public:
+  using Handler = std::function<void(Event&)>;
+  using HandlerId = std::uint64_t;
+
+  HandlerId add_event_handler(Handler h);
+  // A handler that only hears events of class E (or a subclass).
+  template <class E, class F>
+  HandlerId on(F fn) {
+    return add_event_handler([fn = std::move(fn)](Event& e) {
+      if (auto* typed = dynamic_cast<E*>(&e)) fn(*typed);
+    });
+  }
+  void remove_event_handler(HandlerId id);
+  std::size_t handler_count() const noexcept { return handlers_.size(); }
+
+  // Appends to the current thread's queue; delivered later by the event loop.
+  void enqueue_event(Ref<Event> e);
+  // Delivers now: attached handlers in order, then e.dispatch(*this).
+  void handle_event(Event& e);
+  // The fallback of Event::dispatch for events without a method of their own.
+  virtual void on_event(Event& e) {}
+
+private:
+  struct Entry { HandlerId id; Handler fn; };
+  std::vector<Entry> handlers_;
+  HandlerId next_id_ = 1;
+};
+
+class EventQueue {
+public:
+  struct Pending { Ref<EventTarget> target; Ref<Event> event; };
+  using DeliveryObserver = std::function<void(EventTarget&, Event&)>;
+
+  // The queue of the calling thread.
+  static EventQueue& current();
+
+  void enqueue(Ref<EventTarget> target, Ref<Event> event);
+  // Delivers the oldest pending event; false when there was none.
+  bool dispatch_one();
+  // Delivers until the queue is empty, including events queued meanwhile; answers how many.
+  std::size_t run_until_idle();
+  std::size_t size() const noexcept { return pending_.size(); }
+  bool empty() const noexcept { return pending_.empty(); }
+  const std::deque<Pending>& pending() const noexcept { return pending_; }
+  void clear() { pending_.clear(); }
+  // Told of every delivery from the queue, before the handlers (the test recorder).
+  void set_delivery_observer(DeliveryObserver fn) { observer_ = std::move(fn); }
+
+private:
+  std::deque<Pending> pending_;
+  DeliveryObserver observer_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,82 @@
+// Object, Ref and two-phase construction.
+//
+// Every runtime object derives from Object and is held by Ref<T>, an intrusive strong reference with an
+// atomic count (system events cross threads). Back edges are plain pointers that the owner clears.
+//
+// Construction runs in two phases: make<T>(args...) runs the C++ constructors, which only give fields their
+// first values, then the virtual init(Args&), whose body may call overrides of the most derived class.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+namespace orvo {
+
+class Args;
+class String;
+
+class Object {
+public:
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() = default;
+
+  // The second phase of construction. The base takes nothing: what is left in args is an error of the caller.
+  virtual void init(Args& args);
+
+  // The class name as the runtime prints it ("CommandButton").
+  virtual String class_name() const;
+  // The default string form, used by "%s" and describe().
+  virtual String object_describe() const;
+  // General equality: identity unless a class defines its own.
+  virtual bool equals(const Object& other) const { return this == &other; }
+  virtual std::size_t hash() const { return std::hash<const void*>{}(this); }
+
+  void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void release() const noexcept {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  long ref_count() const noexcept { return refs_.load(std::memory_order_relaxed); }
+
+private:
+  mutable std::atomic<long> refs_{0};
+};
+
+template <class T>
+class Ref {
+public:
+  Ref() noexcept = default;
+  Ref(std::nullptr_t) noexcept {}
+  Ref(T* p) noexcept : p_(p) { if (p_) p_->retain(); }
+  Ref(const Ref& o) noexcept : Ref(o.p_) {}
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) noexcept : Ref(o.get()) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(Ref<U>&& o) noexcept : p_(o.leak()) {}
+  ~Ref() { if (p_) p_->release(); }
+
+  Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  // Gives up ownership without releasing; the caller takes over the count.
+  T* leak() noexcept { return std::exchange(p_, nullptr); }
+
+  friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.p_ == b.p_; }
+  friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+  friend bool operator==(const Ref& a, const T* b) noexcept { return a.p_ == b; }
+
+private:
+  T* p_ = nullptr;
+};
+
+template <class T, class U>
+Ref<T> ref_cast(const Ref<U>& r) noexcept { return Ref<T>(dynamic_cast<T*>(r.get())); }
+
+}  // namespace orvo

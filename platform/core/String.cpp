@@ -1,0 +1,298 @@
+#include "platform/core/String.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/Exception.h"
+
+namespace orvo {
+
+namespace {
+const std::shared_ptr<const std::u16string>& empty_rep() {
+  static const auto rep = std::make_shared<const std::u16string>();
+  return rep;
+}
+}  // namespace
+
+// ---- UTF conversion -------------------------------------------------------------------------------------
+
+std::u16string utf8_to_utf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = s[i];
+    char32_t cp;
+    std::size_t n;
+    if (c < 0x80) { cp = c; n = 1; }
+    else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
+    else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
+    else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
+    else { out.push_back(u'\uFFFD'); ++i; continue; }
+    bool ok = i + n <= s.size();
+    for (std::size_t k = 1; ok && k < n; ++k) {
+      unsigned char cc = s[i + k];
+      if ((cc >> 6) != 2) ok = false;
+      else cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed.
+    static constexpr char32_t min_for[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < min_for[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string utf16_to_utf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // a lone surrogate
+    }
+    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Case mapping of the Basic Latin and Latin-1 letters, which is all the runtime's own comparisons need;
+// locale-aware folding goes through ICU where a caller asks for it.
+char16_t to_lower_char(char16_t c) {
+  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+  return c;
+}
+char16_t to_upper_char(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+  return c;
+}
+
+// ---- String ---------------------------------------------------------------------------------------------
+
+String::String() noexcept : rep_(empty_rep()) {}
+String::String(const char* utf8) : String(std::string_view(utf8 ? utf8 : "")) {}
+String::String(std::string_view utf8)
+    : rep_(utf8.empty() ? empty_rep() : std::make_shared<const std::u16string>(utf8_to_utf16(utf8))) {}
+String::String(std::u16string text)
+    : rep_(text.empty() ? empty_rep() : std::make_shared<const std::u16string>(std::move(text))) {}
+
+String String::from_int(long long v) { return String(std::to_string(v)); }
+
+char16_t String::get(std::ptrdiff_t i) const {
+  if (i < 0 || static_cast<std::size_t>(i) >= size()) aref_out_of_bounds(i, size());
+  return (*rep_)[i];
+}
+
+std::string String::to_utf8() const { return utf16_to_utf8(*rep_); }
+
+String String::substr(std::ptrdiff_t start, std::ptrdiff_t length) const {
+  auto n = static_cast<std::ptrdiff_t>(size());
+  if (start < 0 || start > n) aref_out_of_bounds(start, n);
+  if (length < 0 || start + length > n) length = n - start;
+  if (start == 0 && length == n) return *this;
+  return String(rep_->substr(start, length));
+}
+
+std::ptrdiff_t String::find(char16_t c, bool ignore_case, SearchDirection dir, std::ptrdiff_t start) const {
+  auto n = static_cast<std::ptrdiff_t>(size());
+  auto same = [&](char16_t x) { return ignore_case ? to_lower_char(x) == to_lower_char(c) : x == c; };
+  if (dir == SearchDirection::forward) {
+    if (start == PTRDIFF_MIN) start = 0;
+    for (auto i = std::max<std::ptrdiff_t>(start, 0); i < n; ++i)
+      if (same((*rep_)[i])) return i;
+  } else {
+    if (start == PTRDIFF_MIN) start = n - 1;
+    for (auto i = std::min(start, n - 1); i >= 0; --i)
+      if (same((*rep_)[i])) return i;
+  }
+  return -1;
+}
+
+std::ptrdiff_t String::find_string(const String& pattern, std::ptrdiff_t start) const {
+  if (start < 0) start = 0;
+  if (static_cast<std::size_t>(start) > size()) return -1;
+  auto pos = rep_->find(pattern.view(), start);
+  return pos == std::u16string::npos ? -1 : static_cast<std::ptrdiff_t>(pos);
+}
+
+bool String::equal(const String& other, bool ignore_case) const {
+  if (!ignore_case) return *this == other;
+  if (size() != other.size()) return false;
+  for (std::size_t i = 0; i < size(); ++i)
+    if (to_lower_char((*rep_)[i]) != to_lower_char(other[i])) return false;
+  return true;
+}
+
+String String::to_lower() const {
+  std::u16string s = *rep_;
+  for (auto& c : s) c = to_lower_char(c);
+  return String(std::move(s));
+}
+
+String String::to_upper() const {
+  std::u16string s = *rep_;
+  for (auto& c : s) c = to_upper_char(c);
+  return String(std::move(s));
+}
+
+String operator+(const String& a, const String& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  std::u16string s;
+  s.reserve(a.size() + b.size());
+  s.append(a.view()).append(b.view());
+  return String(std::move(s));
+}
+
+// ---- StringBuf ------------------------------------------------------------------------------------------
+
+StringBuf::StringBuf(std::u16string_view text) : data_(text.begin(), text.end()), gap_start_(text.size()),
+                                                  gap_end_(text.size()) {}
+
+void StringBuf::move_gap(std::size_t pos) {
+  if (pos == gap_start_) return;
+  std::size_t gap = gap_end_ - gap_start_;
+  if (pos < gap_start_) {
+    // Characters [pos, gap_start_) move to the end of the gap.
+    std::copy_backward(data_.begin() + pos, data_.begin() + gap_start_, data_.begin() + gap_end_);
+  } else {
+    // Characters [gap_end_, pos + gap) move to the start of the gap.
+    std::copy(data_.begin() + gap_end_, data_.begin() + pos + gap, data_.begin() + gap_start_);
+  }
+  gap_start_ = pos;
+  gap_end_ = pos + gap;
+}
+
+void StringBuf::ensure_gap(std::size_t n) {
+  std::size_t gap = gap_end_ - gap_start_;
+  if (gap >= n) return;
+  std::size_t len = size();
+  std::size_t new_gap = std::max<std::size_t>({n, 16, len / 2});
+  std::vector<char16_t> grown(len + new_gap);
+  std::copy(data_.begin(), data_.begin() + gap_start_, grown.begin());
+  std::copy(data_.begin() + gap_end_, data_.end(), grown.begin() + gap_start_ + new_gap);
+  data_.swap(grown);
+  gap_end_ = gap_start_ + new_gap;
+}
+
+void StringBuf::set_size(std::size_t n) {
+  std::size_t len = size();
+  if (n < len) remove(static_cast<std::ptrdiff_t>(n), len - n);
+  else if (n > len) { std::u16string pad(n - len, u'\0'); append(std::u16string_view(pad)); }
+}
+
+char16_t StringBuf::get(std::ptrdiff_t i) const {
+  if (i < 0 || static_cast<std::size_t>(i) >= size()) aref_out_of_bounds(i, size());
+  return (*this)[i];
+}
+
+void StringBuf::set(std::ptrdiff_t i, char16_t c) {
+  if (i < 0 || static_cast<std::size_t>(i) >= size()) aref_out_of_bounds(i, size());
+  std::size_t k = static_cast<std::size_t>(i);
+  data_[k < gap_start_ ? k : k + (gap_end_ - gap_start_)] = c;
+}
+
+void StringBuf::insert(std::ptrdiff_t i, std::u16string_view text) {
+  if (i < 0 || static_cast<std::size_t>(i) > size()) aref_out_of_bounds(i, size());
+  if (text.empty()) return;
+  // text may point into this buffer: copy it first when it does.
+  std::u16string copy;
+  if (!data_.empty() && text.data() >= data_.data() && text.data() < data_.data() + data_.size()) {
+    copy.assign(text);
+    text = copy;
+  }
+  move_gap(static_cast<std::size_t>(i));
+  ensure_gap(text.size());
+  std::copy(text.begin(), text.end(), data_.begin() + gap_start_);
+  gap_start_ += text.size();
+}
+
+std::size_t StringBuf::remove(std::ptrdiff_t i, std::size_t length, bool error_if_missing) {
+  std::size_t len = size();
+  if (i < 0 || static_cast<std::size_t>(i) > len) aref_out_of_bounds(i, len);
+  std::size_t start = static_cast<std::size_t>(i);
+  if (start + length > len) {
+    if (error_if_missing) aref_out_of_bounds(static_cast<std::ptrdiff_t>(start + length), len);
+    length = len - start;
+  }
+  if (length == 0) return 0;
+  move_gap(start);
+  gap_end_ += length;
+  return length;
+}
+
+String StringBuf::substr(std::ptrdiff_t start, std::ptrdiff_t length) const {
+  auto n = static_cast<std::ptrdiff_t>(size());
+  if (start < 0 || start > n) aref_out_of_bounds(start, n);
+  if (length < 0 || start + length > n) length = n - start;
+  std::u16string out;
+  out.reserve(length);
+  std::size_t s = start, e = start + length;
+  // The part before the gap, then the part after it.
+  if (s < gap_start_) out.append(data_.begin() + s, data_.begin() + std::min(e, gap_start_));
+  if (e > gap_start_) {
+    std::size_t gap = gap_end_ - gap_start_;
+    out.append(data_.begin() + std::max(s, gap_start_) + gap, data_.begin() + e + gap);
+  }
+  return String(std::move(out));
+}
+
+std::u16string StringBuf::to_u16string() const {
+  std::u16string out;
+  out.reserve(size());
+  out.append(data_.begin(), data_.begin() + gap_start_);
+  out.append(data_.begin() + gap_end_, data_.end());
+  return out;
+}
+
+String StringBuf::to_String() const { return String(to_u16string()); }
+
+std::ptrdiff_t StringBuf::find(char16_t c, SearchDirection dir, std::ptrdiff_t start) const {
+  auto n = static_cast<std::ptrdiff_t>(size());
+  if (dir == SearchDirection::forward) {
+    if (start == PTRDIFF_MIN) start = 0;
+    for (auto i = std::max<std::ptrdiff_t>(start, 0); i < n; ++i)
+      if ((*this)[i] == c) return i;
+  } else {
+    if (start == PTRDIFF_MIN) start = n - 1;
+    for (auto i = std::min(start, n - 1); i >= 0; --i)
+      if ((*this)[i] == c) return i;
+  }
+  return -1;
+}
+
+bool StringBuf::operator==(const String& s) const {
+  if (s.size() != size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if ((*this)[i] != s[i]) return false;
+  return true;
+}
+
+}  // namespace orvo

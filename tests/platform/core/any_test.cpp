@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Core.h"
+
+using namespace orvo;
+
+namespace {
+struct Point : Object {
+  int x = 0;
+  bool equals(const Object& o) const override {
+    auto* p = dynamic_cast<const Point*>(&o);
+    return p && p->x == x;
+  }
+  std::size_t hash() const override { return std::size_t(x); }
+};
+struct SubPoint : Point {};
+}  // namespace
+
+TEST(Any, KeepsTheExactType) {
+  EXPECT_EQ(Any(1).type(), Type::int_type());
+  EXPECT_EQ(Any(true).type(), Type::bool_type());
+  EXPECT_EQ(Any(1.0).type(), Type::double_type());
+  EXPECT_EQ(Any("a").type(), Type::string_type());
+  EXPECT_EQ(Any().type(), Type::null_type());
+  EXPECT_EQ(Any(Ref<SubPoint>(new SubPoint)).type(), Type::of_class<SubPoint>());
+  EXPECT_NE(Any(Ref<SubPoint>(new SubPoint)).type(), Type::of_class<Point>());
+  EXPECT_TRUE(Any(Ref<SubPoint>(new SubPoint)).isa<Point>());
+  EXPECT_FALSE(Any(Ref<SubPoint>(new SubPoint)).is_exactly<Point>());
+  EXPECT_EQ(Type::nullable<DateTime>().name(), String("#DateTime"));
+  EXPECT_EQ(Type::of_class<SubPoint>().name(), String("SubPoint"));
+}
+
+TEST(Any, GeneralEquality) {
+  struct Case { Any a, b; bool equal; };
+  auto p1 = Ref<Point>(new Point), p2 = Ref<Point>(new Point);
+  const Case cases[] = {
+      {1, 1.0, true},       {1, std::int64_t(1), true}, {1, 2, false},        {true, 1, false},
+      {"ab", String(u"ab"), true}, {"ab", "b", false},    {Any(), Any(), true}, {Any(), 0, false},
+      {p1, p2, true},       {Any(Ref<Object>(new Object)), Any(Ref<Object>(new Object)), false},
+      {std::int64_t(9007199254740993), std::int64_t(9007199254740992), false},
+      {Type::int_type(), Type::int_type(), true}, {Type::int_type(), Type::double_type(), false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(c.a.equals(c.b), c.equal) << c.a.to_display_string().to_utf8() << " vs "
+                                        << c.b.to_display_string().to_utf8();
+    if (c.equal) EXPECT_EQ(c.a.hash(), c.b.hash());
+  }
+}
+
+TEST(Any, ConversionsRaiseTheCastException) {
+  EXPECT_EQ(Any(2).as_double(), 2.0);
+  EXPECT_EQ(Any(2.0).as_int(), 2);
+  EXPECT_THROW(Any(2.5).as_int(), CastException);
+  EXPECT_THROW(Any(1).as_bool(), CastException);
+  EXPECT_THROW(Any("x").as_double(), CastException);
+  try {
+    Any("x").as_int();
+    FAIL();
+  } catch (const CastException& e) {
+    EXPECT_EQ(e.message(), String("Cannot convert a value of type String to int"));
+  }
+  EXPECT_EQ(Any().as_ref<Point>(), nullptr);
+  EXPECT_THROW(Any(Ref<Object>(new Object)).as_ref<Point>(), CastException);
+}
+
+TEST(Any, DisplayStrings) {
+  EXPECT_EQ(Any(true).to_display_string(), String("true"));
+  EXPECT_EQ(Any(-12).to_display_string(), String("-12"));
+  EXPECT_EQ(Any(5.0).to_display_string(), String("5.0"));
+  EXPECT_EQ(Any(0.1).to_display_string(), String("0.1"));
+  EXPECT_EQ(Any().to_display_string(), String("null"));
+  EXPECT_EQ(Any(Ref<Point>(new Point)).to_display_string(), String("Point"));
+}
+
+TEST(Args, TakesKeywordsAndKeepsTheRestInOrder) {
+  Args a;
+  a.kw("label", "OK").add(1).kw("x", 2).kw("label", "again");
+  EXPECT_EQ(a.take("label")->as_string(), String("OK"));
+  EXPECT_TRUE(a.has("label"));
+  EXPECT_FALSE(a.take("missing"));
+  ASSERT_EQ(a.keywords().size(), 2u);
+  EXPECT_EQ(a.keywords()[0].name, String("x"));
+}
+
+TEST(Make, RunsInitAfterTheConstructorsAndRefusesLeftovers) {
+  struct Base : Object {
+    std::vector<std::string> log;
+    Base() { log.push_back("ctor"); }
+    void init(Args& args) override { log.push_back("base " + hook()); Object::init(args); }
+    virtual std::string hook() { return "base"; }
+  };
+  struct Derived : Base {
+    std::string name;
+    void init(Args& args) override {
+      name = args.take_or("name", "none").as_string().to_utf8();
+      Base::init(args);
+    }
+    std::string hook() override { return "derived " + name; }
+  };
+  auto d = make<Derived>(kw("name", "n"));
+  EXPECT_EQ(d->log, (std::vector<std::string>{"ctor", "base derived n"}));
+  EXPECT_EQ(d->ref_count(), 1);
+  EXPECT_THROW(make<Derived>(kw("bogus", 1)), Error);
+  EXPECT_THROW(make<Derived>(3), Error);
+}
+
+TEST(DateTime, CivilRoundTripAndEquality) {
+  for (CivilTime c : {CivilTime{1970, 1, 1, 0, 0, 0, 0}, CivilTime{2000, 2, 29, 23, 59, 59, 999999},
+                      CivilTime{1969, 12, 31, 12, 0, 0, 1}, CivilTime{2400, 3, 1, 1, 2, 3, 4}}) {
+    auto d = DateTime::from_civil(c);
+    CivilTime r = d->civil();
+    EXPECT_EQ(std::tie(r.year, r.month, r.day, r.hour, r.minute, r.second, r.microsecond),
+              std::tie(c.year, c.month, c.day, c.hour, c.minute, c.second, c.microsecond));
+  }
+  EXPECT_EQ(DateTime::from_civil({2026, 12, 22, 0, 0, 0, 0})->weekday(), 2);  // a Tuesday
+  EXPECT_TRUE(Any(DateTime::from_civil({2026, 1, 1, 0, 0, 0, 0})).equals(Any(Ref<DateTime>(new DateTime(1767225600LL * 1000000)))));
+}
+
+TEST(ProcessGlobals, OnePerProcessUntilReset) {
+  struct G : PackageGlobals { int n = 0; };
+  process_globals<G>().n = 5;
+  EXPECT_EQ(process_globals<G>().n, 5);
+  reset_process_globals_for_testing();
+  EXPECT_EQ(process_globals<G>().n, 0);
+}

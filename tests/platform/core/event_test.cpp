@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Core.h"
+#include "platform/testing/Harness.h"
+
+using namespace orvo;
+
+namespace {
+struct Ping : Event {};
+struct Target : EventTarget {
+  std::vector<std::string>* log;
+  std::string name;
+  void on_event(Event& e) override { log->push_back(name + ":class"); }
+};
+Ref<Target> target(std::vector<std::string>& log, std::string name) {
+  Ref<Target> t(new Target);
+  t->log = &log;
+  t->name = std::move(name);
+  return t;
+}
+}  // namespace
+
+TEST(EventQueue, FifoAcrossTargetsAndNeverInsideTheQueuingCall) {
+  test::Harness h;
+  std::vector<std::string> log;
+  auto a = target(log, "a"), b = target(log, "b");
+  Ref<Ping> shared(new Ping);
+  a->enqueue_event(shared);
+  b->enqueue_event(Ref<Ping>(new Ping));
+  a->enqueue_event(shared);  // the same event may be pending twice
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(test::pending_classes(), (std::vector<std::string>{"Ping", "Ping", "Ping"}));
+  EXPECT_EQ(h.run_until_idle(), 3u);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:class", "b:class", "a:class"}));
+}
+
+TEST(EventTarget, HandlersInAttachmentOrderThenTheClassMethod) {
+  test::Harness h;
+  std::vector<std::string> log;
+  auto a = target(log, "a");
+  a->on<Ping>([&](Ping&) { log.push_back("first"); });
+  auto second = a->add_event_handler([&](Event&) { log.push_back("second"); });
+  a->on<Ping>([&](Ping&) {
+    log.push_back("third");
+    a->enqueue_event(Ref<Ping>(new Ping));  // queued during delivery: delivered afterwards
+  });
+  Ping p;
+  p.retain();  // stack object: keep handle_event's reference from freeing it
+  a->handle_event(p);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third", "a:class"}));
+  a->remove_event_handler(second);
+  log.clear();
+  test::EventRecorder rec;
+  a->remove_event_handler(3);
+  h.run_until_idle();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "a:class"}));
+  EXPECT_EQ(rec.classes(a.get()), std::vector<std::string>{"Ping"});
+}
