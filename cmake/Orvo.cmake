@@ -2,9 +2,10 @@
 #
 #   orvo_platform_library(<target> OUTPUT <file-name> SOURCES ... [DEPS ...])
 #     A substitute package of the platform: one shared library in install/packages.
-#   orvo_package(<target> OUTPUT <file-name> PACKAGE <name> SOURCES ... [DEPS ...])
+#   orvo_package(<target> OUTPUT <file-name> PACKAGE <name> INITIALIZER <c++ function>
+#                SOURCES ... [DEPS ...] [OPTIONAL_DEPS ...])
 #     A deliverable: <target>_obj (object library, linked by behaviour tests) and the shared library
-#     <target> in install/packages built from it.
+#     <target> in install/packages built from it. OPTIONAL_DEPS are linked when those targets exist.
 #   orvo_test(<target> SOURCES ... [DEPS ...])
 #     A GoogleTest executable registered with CTest.
 
@@ -22,7 +23,12 @@ function(orvo_platform_library target)
 endfunction()
 
 function(orvo_package target)
-  cmake_parse_arguments(A "" "OUTPUT;PACKAGE" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "OUTPUT;PACKAGE;INITIALIZER" "SOURCES;DEPS;OPTIONAL_DEPS" ${ARGN})
+  foreach(dep IN LISTS A_OPTIONAL_DEPS)
+    if(TARGET ${dep})
+      list(APPEND A_DEPS ${dep})
+    endif()
+  endforeach()
   add_library(${target}_obj OBJECT ${A_SOURCES})
   target_include_directories(${target}_obj PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target}_obj PUBLIC ${A_DEPS})

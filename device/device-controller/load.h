@@ -1,0 +1,6 @@
+// The package initializer, run once per process after the package's imports are loaded.
+#pragma once
+
+namespace orvo::device_controller {
+void initialize_package();
+}

@@ -1,0 +1,60 @@
+// Observable and Observer: synchronous notification in registration order.
+//
+// An observer unregisters itself when destroyed, and an observable tells its observers when it goes, so
+// neither side is left holding a dangling pointer. Observers added or removed while a message is being
+// delivered take effect from the next message; one removed during delivery is not called afterwards.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Any.h"
+
+namespace orvo {
+
+class Observer;
+
+class Observable {
+public:
+  Observable() = default;
+  Observable(const Observable&) = delete;
+  Observable& operator=(const Observable&) = delete;
+  virtual ~Observable();
+
+  // Delivers message (which may be null) to every observer, in registration order.
+  void notify_observers(const Any& message = Any());
+  const std::vector<Observer*>& observers() const { return observers_; }
+  std::size_t observer_count() const;
+
+private:
+  friend class Observer;
+  void add_observer(Observer* o);
+  void remove_observer(Observer* o);
+
+  std::vector<Observer*> observers_;  // a removed entry is nulled while delivering, compacted after
+  int delivering_ = 0;
+};
+
+class Observer {
+public:
+  Observer() = default;
+  Observer(const Observer&) = delete;
+  Observer& operator=(const Observer&) = delete;
+  virtual ~Observer();
+
+  // Registers with o; observing the same observable twice registers once.
+  void observe(Observable& o);
+  void stop_observing(Observable& o);
+  void stop_observing_all();
+  bool observing(const Observable& o) const;
+
+  // sender is the observable that sent the message.
+  virtual void handle_observer_message(Observable& sender, const Any& message) = 0;
+  // The observable is being destroyed; it has already dropped this observer.
+  virtual void observable_destroyed(Observable& sender) {}
+
+private:
+  friend class Observable;
+  std::vector<Observable*> observed_;
+};
+
+}  // namespace orvo
