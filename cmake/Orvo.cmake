@@ -6,8 +6,9 @@
 #                SOURCES ... [DEPS ...] [OPTIONAL_DEPS ...])
 #     A deliverable: <target>_obj (object library, linked by behaviour tests) and the shared library
 #     <target> in install/packages built from it. OPTIONAL_DEPS are linked when those targets exist.
-#   orvo_test(<target> SOURCES ... [DEPS ...])
-#     A GoogleTest executable registered with CTest.
+#   orvo_test(<target> SOURCES ... [DEPS ...] [LABELS ...])
+#     A GoogleTest executable registered with CTest. The label "tsan" marks tests that the ThreadSanitizer
+#     run (preset "tsan") executes.
 
 set(ORVO_PACKAGE_DIR ${CMAKE_BINARY_DIR}/install/packages)
 
@@ -41,9 +42,14 @@ function(orvo_package target)
 endfunction()
 
 function(orvo_test target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  if(A_LABELS)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
+
