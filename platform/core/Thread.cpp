@@ -5,12 +5,25 @@
 #include <mutex>
 #include <typeindex>
 
+#include "platform/core/SystemEvent.h"
+
 namespace orvo {
 
+namespace {
+constinit std::atomic<int> next_thread_id{1};
+
+// A thread's id; its system event queue opens with it and closes when the thread ends, so a thread is
+// reachable by id from the moment anyone can know the id.
+struct ThreadIdentity {
+  int id = next_thread_id.fetch_add(1);
+  ThreadIdentity() { detail::open_system_event_queue(id); }
+  ~ThreadIdentity() { detail::close_system_event_queue(id); }
+};
+}  // namespace
+
 int current_thread_id() {
-  static std::atomic<int> next{1};
-  thread_local int id = next.fetch_add(1);
-  return id;
+  thread_local ThreadIdentity identity;
+  return identity.id;
 }
 
 namespace {
