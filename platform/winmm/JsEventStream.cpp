@@ -18,6 +18,7 @@ js_event decode(const std::uint8_t* bytes) {
 
 void JsEventStream::feed(const std::uint8_t* bytes, std::size_t size, JsState& state) {
   constexpr std::size_t record = sizeof(js_event);
+  if (size == 0) return;
   if (pending_size_ > 0) {
     const std::size_t take = std::min(record - pending_size_, size);
     std::memcpy(pending_.data() + pending_size_, bytes, take);

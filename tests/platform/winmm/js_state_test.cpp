@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +16,7 @@ js_event event(std::uint8_t type, std::uint8_t number, std::int16_t value) {
 
 JsLayout layout_of(std::vector<std::uint8_t> codes, int buttons = 0) {
   std::uint8_t map[JsLayout::axis_map_size] = {};
-  std::memcpy(map, codes.data(), codes.size());
+  std::copy(codes.begin(), codes.end(), map);
   return JsLayout::from(static_cast<int>(codes.size()), buttons, map);
 }
 }  // namespace
