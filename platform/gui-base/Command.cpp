@@ -23,17 +23,15 @@ void SimpleCommand::set_enabled(bool v) {
 
 void CommandBinding::set_bound_command(Ref<Command> c) {
   if (c == command_) return;
-  if (command_) stop_observing(*command_);
+  if (command_) watch_.stop_observing(*command_);
   command_ = std::move(c);
-  if (command_) observe(*command_);
+  if (command_) watch_.observe(*command_);
   notify_control();
 }
 
-void CommandBinding::handle_observer_message(Observable& sender, const Any&) {
-  if (&sender == static_cast<Observable*>(command_.get())) notify_control();
+void CommandBinding::Watch::handle_observer_message(Observable& sender, const Any&) {
+  if (&sender == static_cast<Observable*>(owner->command_.get())) owner->notify_control();
 }
-
-void CommandBinding::observable_destroyed(Observable&) {}
 
 void CommandBinding::notify_control() {
   if (auto* target = dynamic_cast<EventTarget*>(this)) target->enqueue_event(Ref<Event>(new CommandChanged()));

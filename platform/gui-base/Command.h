@@ -58,20 +58,27 @@ private:
   bool enabled_ = true;
 };
 
-// The side of a control that holds a bound command. Mixed into an EventTarget (the control).
-class CommandBinding : public Observer {
+// The side of a control that holds a bound command. Mixed into an EventTarget (the control); it observes
+// the command through a member, so the control stays free to be an Observer itself.
+class CommandBinding {
 public:
-  // `bound-command` of the control. Binding, rebinding and unbinding queue a CommandChanged on the control.
+  CommandBinding() : watch_(*this) {}
+  virtual ~CommandBinding() = default;
+  // `bound-command` of the control. Binding, rebinding and unbinding queue a CommandChanged on the control,
+  // and so does every state change the bound command reports.
   Command* bound_command_impl() const { return command_.get(); }
   const Ref<Command>& bound_command() const { return command_; }
   void set_bound_command(Ref<Command> c);
 
-  void handle_observer_message(Observable& sender, const Any& message) override;
-  void observable_destroyed(Observable& sender) override;
-
 private:
+  struct Watch : Observer {
+    explicit Watch(CommandBinding& b) : owner(&b) {}
+    void handle_observer_message(Observable& sender, const Any& message) override;
+    CommandBinding* owner;
+  };
   void notify_control();
   Ref<Command> command_;
+  Watch watch_;
 };
 
 // Makes commands by name on first request and keeps them.
