@@ -39,8 +39,8 @@ TEST(XmlTranslations, AcceptsAndRefusesFileShapes) {
     const char* file;
     const char* message;  // null: accepted
     int line, column;
-    std::map<std::string, std::string> entries;
-    std::vector<std::string> fallbacks;
+    std::map<std::string, std::string> entries = {};
+    std::vector<std::string> fallbacks = {};
   };
   const Case cases[] = {
       {"entries.xml", nullptr, 0, 0,
@@ -155,10 +155,10 @@ TEST(XmlTranslations, HandlerReceivesEveryChildOrNull) {
                                    const StringBuf* translation) {
     seen.push_back({text(key), text(original), text(comment), text(translation)});
   });
-  reader.parse(InputSource::from_bytes(
+  reader.parse_from(Url("memory.xml"), InputSource::from_bytes(
       "<translation-dictionary><string><comment>c</comment><original>o</original></string>"
       "<string><key/><translation>t</translation></string></translation-dictionary>",
-      "memory"));
+      "memory.xml"));
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], (Seen{std::nullopt, "o", "c", std::nullopt}));
   EXPECT_EQ(seen[1], (Seen{"", std::nullopt, std::nullopt, "t"}));

@@ -20,6 +20,10 @@ std::optional<String> SimpleTranslationDictionary::get_or_null(const String& key
 
 Ref<TranslationDictionary> TranslationDictionary_from_xml_file(const Url& url) {
   if (url.extension() != String(".xml")) return nullptr;
+  return read_translations(url, InputSource(url.name()));
+}
+
+Ref<SimpleTranslationDictionary> read_translations(const Url& url, const InputSource& source) {
   Ref<SimpleTranslationDictionary> dictionary(new SimpleTranslationDictionary(url));
   auto& mapping = dictionary->mapping;
   SimpleTranslationDictionary* dict = dictionary.get();
@@ -31,7 +35,7 @@ Ref<TranslationDictionary> TranslationDictionary_from_xml_file(const Url& url) {
         mapping.insert_or_assign(name->to_String(), translation->to_String());
       },
       [dict](const String& text) { dict->add_fallback(text); });
-  parser.parse(url);
+  parser.parse_from(url, source);
   mapping.rehash(0);  // down to what the entry count needs
   return dictionary;
 }
@@ -41,13 +45,9 @@ Ref<TranslationDictionary> TranslationDictionary_from_xml_file(const Url& url) {
 XMLTranslationsParser::XMLTranslationsParser(Handler handler, FallbackHandler fallback_handler)
     : handler_(std::move(handler)), fallback_handler_(std::move(fallback_handler)) {}
 
-void XMLTranslationsParser::parse(const Url& url) { parse_source(InputSource(url.name()), url); }
+void XMLTranslationsParser::parse(const Url& url) { parse_from(url, InputSource(url.name())); }
 
-void XMLTranslationsParser::parse(const InputSource& source) {
-  parse_source(source, Url(source.system_id()));
-}
-
-void XMLTranslationsParser::parse_source(const InputSource& source, const Url& url) {
+void XMLTranslationsParser::parse_from(const Url& url, const InputSource& source) {
   SAXParser parser;
   // Every text is copied into our own buffers, so the parser may reuse its buffer between calls.
   parser.set_feature(SAXParser::reuse_handler_parameters, true);

@@ -32,6 +32,8 @@ public:
 
 // Answers null, without opening the file, unless the name ends in ".xml" exactly.
 Ref<TranslationDictionary> TranslationDictionary_from_xml_file(const Url& url);
+// Reads the dictionary of url from source, whatever the url's name.
+Ref<SimpleTranslationDictionary> read_translations(const Url& url, const InputSource& source);
 
 // Reads a translations file event by event and hands each finished entry to its handler.
 class XMLTranslationsParser : public DefaultHandler {
@@ -45,8 +47,8 @@ public:
   explicit XMLTranslationsParser(Handler handler, FallbackHandler fallback_handler = {});
 
   void parse(const Url& url);
-  // parse, reading the document from source (whose system id names the file in messages).
-  void parse(const InputSource& source);
+  // parse, reading the document of url from source.
+  void parse_from(const Url& url, const InputSource& source);
 
   void start_element(const String& uri, const String& local_name, const String& qname,
                      const Attributes& attributes) override;
@@ -59,7 +61,6 @@ public:
 
 private:
   enum class Element { none, translation_dictionary, string, fallback, key, original, comment, translation };
-  void parse_source(const InputSource& source, const Url& url);
   void start_child(Element child, StringBuf*& seen, StringBuf& child_buffer);
   void reset_entry();
   void reset();
