@@ -19,7 +19,7 @@ std::optional<String> SimpleTranslationDictionary::get_or_null(const String& key
 // --- TranslationDictionary-from-xml-file ------------------------------------------------------------
 
 Ref<TranslationDictionary> TranslationDictionary_from_xml_file(const Url& url) {
-  if (url.extension() != String(".xml")) return nullptr;
+  if (url.extension().view() != u".xml") return nullptr;
   return read_translations(url, InputSource(url.name()));
 }
 
@@ -71,19 +71,19 @@ void XMLTranslationsParser::parse_from(const Url& url, const InputSource& source
 void XMLTranslationsParser::start_element(const String&, const String& local_name, const String& qname,
                                           const Attributes& attributes) {
   if (local_name != qname) throw_unexpected_name_error(qname);
-  if (attributes.length() > 0 && qname != String("translation-dictionary"))
+  if (attributes.length() > 0 && qname.view() != u"translation-dictionary")
     throw_parse_error(localize_and_format("Found attributes for element name '%s'.", {qname}));
   switch (active_) {
     case Element::string:
-      if (qname == String("key")) return start_child(Element::key, key_, key_buffer_);
-      if (qname == String("original")) return start_child(Element::original, original_, original_buffer_);
-      if (qname == String("comment")) return start_child(Element::comment, comment_, comment_buffer_);
-      if (qname == String("translation"))
+      if (qname.view() == u"key") return start_child(Element::key, key_, key_buffer_);
+      if (qname.view() == u"original") return start_child(Element::original, original_, original_buffer_);
+      if (qname.view() == u"comment") return start_child(Element::comment, comment_, comment_buffer_);
+      if (qname.view() == u"translation")
         return start_child(Element::translation, translation_, translation_buffer_);
       break;
     case Element::translation_dictionary:
-      if (qname == String("string")) { active_ = Element::string; return; }
-      if (qname == String("fallback")) {
+      if (qname.view() == u"string") { active_ = Element::string; return; }
+      if (qname.view() == u"fallback") {
         // Each fallback starts empty, so that a second one does not repeat the first.
         fallback_buffer_.clear();
         buffer_ = &fallback_buffer_;
@@ -92,7 +92,7 @@ void XMLTranslationsParser::start_element(const String&, const String& local_nam
       }
       break;
     case Element::none:
-      if (qname == String("translation-dictionary")) { active_ = Element::translation_dictionary; return; }
+      if (qname.view() == u"translation-dictionary") { active_ = Element::translation_dictionary; return; }
       break;
     default:
       break;
