@@ -55,6 +55,25 @@ Ref<TextStyle> TextStyle::from_TextStyle(int index, const TextStyle& style) {
   return s;
 }
 
+Ref<TextStyle> TextStyle::from_fields(int index, String family, Distance size, FontWeight weight, FontStyle style,
+                                      Ref<FillPattern> color, bool underline, bool line_through, bool family_set,
+                                      bool size_set, bool weight_set, bool style_set, bool color_set,
+                                      bool underline_set, bool line_through_set) {
+  Ref<TextStyle> s(new TextStyle());
+  s->index = index;
+  s->family_ = std::move(family);
+  s->size_ = size;
+  s->weight_ = weight;
+  s->style_ = style;
+  s->color_ = color ? std::move(color) : default_color;
+  s->underline_ = underline;
+  s->line_through_ = line_through;
+  const bool flags[] = {family_set, size_set, weight_set, style_set, color_set, underline_set, line_through_set};
+  for (int a = 0; a < attribute_count; ++a)
+    if (flags[a]) s->set_ |= 1u << a;
+  return s;
+}
+
 Ref<TextStyle> TextStyle::from_TextStyle_with_attribute(int index, const TextStyle& style, const String& key,
                                                         const Any& value) {
   auto s = from_TextStyle(index, style);

@@ -52,6 +52,11 @@ public:
   // default-style: every attribute unset.
   static Ref<TextStyle> default_style(int index = -1);
   static Ref<TextStyle> from_TextStyle(int index, const TextStyle& style);
+  // Every field given, then the seven set flags in the same order.
+  static Ref<TextStyle> from_fields(int index, String family, Distance size, FontWeight weight, FontStyle style,
+                                    Ref<FillPattern> color, bool underline, bool line_through, bool family_set,
+                                    bool size_set, bool weight_set, bool style_set, bool color_set,
+                                    bool underline_set, bool line_through_set);
   static Ref<TextStyle> from_TextStyle_with_attribute(int index, const TextStyle& style, const String& key,
                                                       const Any& value);
 

@@ -95,6 +95,12 @@ TEST(TextStyle, AttributesDefaultsAndErrors) {
   }
   EXPECT_THROW(s->set_attribute("font-size", Any("big")), CastException);
   EXPECT_THROW(s->set_attribute("text-underline?", Any(1)), CastException);
+  auto fields = TextStyle::from_fields(2, "mono", Distance::pt(9), FontWeight::bold, FontStyle::italic, nullptr, true,
+                                       false, true, false, true, false, false, true, false);
+  EXPECT_EQ(fields->get_attribute("font-family", false), Any(String("mono")));
+  EXPECT_TRUE(RichTextAttributeUnsetValue::is(fields->get_attribute("font-size", false)));
+  EXPECT_EQ(fields->get_attribute("font-weight", false), bold);
+  EXPECT_EQ(fields->get_attribute("text-underline?", false), Any(true));
   auto font = s->effective_font();
   EXPECT_EQ(font->family(), String("sans-serif"));
   EXPECT_EQ(font->weight(), FontWeight::normal);
