@@ -1,0 +1,49 @@
+// The UI classes of the text controls and their placeholders.
+//
+// BaseTextFieldUI holds the editing logic every look and feel shares: keys become the control's edit
+// operations (typing, deletion by key, caret movement, the edit commands on Ctrl+A, C, X, V, Z, Y), with
+// typing and deletions reported to the undo history first. A placeholder keeps all of it and draws nothing.
+#pragma once
+
+#include "gui-toolkit/controls/logical-controls/text-fields.h"
+
+namespace orvo {
+
+class BaseTextControlUI : public ControlUIOf<Frame> {
+public:
+  // Pops up the menu pane in `context-menu-for-text-field`, if there is one, and consumes the event.
+  void on_context_menu_event(ContextMenuEvent& e) override;
+  // Shows menu at (x, y) in this UI object's coordinates. The base only counts the requests: the menus
+  // that would show it belong to the look and feel.
+  virtual void popup_context_menu(const Any& menu, Distance x, Distance y) { ++context_menu_popups_; }
+  std::size_t context_menu_popup_count() const { return context_menu_popups_; }
+
+private:
+  std::size_t context_menu_popups_ = 0;
+};
+
+class BaseTextFieldUI : public BaseTextControlUI {
+public:
+  BaseTextField* field() const { return dynamic_cast<BaseTextField*>(control()); }
+  void on_key_press(KeyPress& e) override;
+  void on_pointer_press(PointerPress& e) override;
+
+protected:
+  // Enter: the one-line fields commit their value; a text area types a line feed.
+  virtual void handle_enter(BaseTextField& f) { f.set_value_with_events(f.value()); }
+  // Up and down: nothing on one line.
+  virtual bool handle_vertical(BaseTextField& f, char16_t key, bool extend) { return false; }
+  // Runs the control's edit command of that name when it offers one and it is enabled.
+  static void run_edit_command(BaseTextField& f, const char* name);
+  static void move_caret(BaseTextField& f, char16_t key, bool extend);
+};
+
+class TextFieldUI : public BaseTextFieldUI {};
+class PasswordFieldUI : public BaseTextFieldUI {};
+class PlaceholderTextFieldUI : public TextFieldUI {};
+class PlaceholderPasswordFieldUI : public PasswordFieldUI {};
+
+class TextDisplayUI : public ControlUIOf<Frame> {};
+class PlaceholderTextDisplayUI : public TextDisplayUI {};
+
+}  // namespace orvo
