@@ -9,7 +9,10 @@ namespace orvo {
 
 class TextAreaUI : public BaseTextFieldUI {
 protected:
-  void handle_enter(BaseTextField& f) override { f.type_character(u'\n'); }
+  bool handle_enter(BaseTextField& f) override {
+    f.type_character(u'\n');
+    return true;
+  }
   bool handle_vertical(BaseTextField& f, char16_t key, bool extend) override;
 };
 

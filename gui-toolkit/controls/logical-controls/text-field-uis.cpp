@@ -5,7 +5,7 @@ namespace orvo {
 void BaseTextControlUI::on_context_menu_event(ContextMenuEvent& e) {
   if (e.consumed()) return;
   Any menu = get_option(opt::context_menu_for_text_field);
-  if (menu.is_null()) return;
+  if (!menu.is_object()) return;
   e.consume();
   popup_context_menu(menu, e.x, e.y);
 }
@@ -60,7 +60,7 @@ void BaseTextFieldUI::on_key_press(KeyPress& e) {
       case KEY_DELETE: f->delete_by_key(true); break;
       case KEY_LEFT: case KEY_RIGHT: case KEY_HOME: case KEY_END: move_caret(*f, e.value, e.shift()); break;
       case KEY_UP: case KEY_DOWN: used = handle_vertical(*f, e.value, e.shift()); break;
-      case KEY_ENTER: handle_enter(*f); break;
+      case KEY_ENTER: used = handle_enter(*f); break;
       default:
         if (typable(e.value)) f->type_character(e.value);
         else used = false;

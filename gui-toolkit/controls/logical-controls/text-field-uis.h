@@ -29,8 +29,12 @@ public:
   void on_pointer_press(PointerPress& e) override;
 
 protected:
-  // Enter: the one-line fields commit their value; a text area types a line feed.
-  virtual void handle_enter(BaseTextField& f) { f.set_value_with_events(f.value()); }
+  // Enter: a one-line field commits its value (an untouched unset field stays unset) and leaves the key to
+  // others (a dialog's default button); a text area types a line feed. Answers whether the key is used up.
+  virtual bool handle_enter(BaseTextField& f) {
+    if (f.has_value()) f.set_value_with_events(f.value());
+    return false;
+  }
   // Up and down: nothing on one line.
   virtual bool handle_vertical(BaseTextField& f, char16_t key, bool extend) { return false; }
   // Runs the control's edit command of that name when it offers one and it is enabled.

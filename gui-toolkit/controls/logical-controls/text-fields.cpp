@@ -37,9 +37,8 @@ void BaseTextField::set_value(const String& v0) {
   react_to_state_change();
 }
 
-Ref<StringUndoItem> BaseTextField::make_replacement_item(int index, const String& replaced, const String& text,
-                                                         bool had_value) {
-  return Ref<StringUndoItem>(new ConstantStringUndoItem(index, replaced, text, had_value));
+void BaseTextField::set_replacement_item_text(StringUndoItem& item, const String& text) {
+  if (auto* c = dynamic_cast<ConstantStringUndoItem*>(&item)) c->redo_str = text;
 }
 
 void BaseTextField::type_character(char16_t c) {

@@ -82,9 +82,12 @@ public:
   // The commit the UI object and automation use: ValueChanged when the value changes (or the control was
   // unset), then ValueFinished always.
   void set_value_with_events(const value_t& v) {
-    if (!has_value_ || !text_values_equal(value(), v)) {
+    const bool had = has_value_;
+    const value_t before = value();
+    if (!had || !text_values_equal(before, v)) {
       this->set_value(v);
-      queue<ValueChanged>();
+      // The value setter may keep less than v (the first line): compare what it stored.
+      if (!had || !text_values_equal(before, value())) queue<ValueChanged>();
     }
     pending_value_ = false;
     queue<ValueFinished>();
@@ -142,19 +145,21 @@ public:
   // Typing and pasting: the selection is replaced by text, cut to what the limit leaves room for.
   void replace_selection_with_string(const String& text0) override {
     String text = normalize_inserted_text(text0);
-    const bool recording = this->record_for_undo;
+    // The item is made while the selection still holds the text it replaces, and recorded once the limit
+    // has cut the text, naming what was really inserted: undo then takes out exactly that.
+    Ref<typename UndoTargetT::Item> item;
+    if (this->record_for_undo) item = this->create_replacement_undo_item(text);
     RecordingOff<UndoTargetT> off(*this);
     const bool deleted = !range_->collapsed();
-    // The item is made now, while the selection still holds the replaced text, but recorded only after
-    // the limit has cut the text, so that it names what was really inserted.
-    const int at = range_->start();
-    const String replaced = range_->to_String();
-    const bool had_value = has_value_;
     range_->delete_range();
     const int n = model_->size();
     if (max_chars_ >= 0 && n + static_cast<int>(text.size()) > max_chars_)
       text = text.substr(0, std::max(0, max_chars_ - n));
-    if (recording && (deleted || !text.empty())) this->record_undo_item(make_replacement_item(at, replaced, text, had_value));
+    if (!deleted && text.empty()) return;
+    if (item) {
+      set_replacement_item_text(*item, text);
+      this->record_undo_item(item);
+    }
     if (!text.empty()) {
       const int p = range_->point();
       range_->insert_string_at_point(text);
@@ -162,7 +167,7 @@ public:
       range_->set_point(p);
       range_->swap_anchor_and_point();
     }
-    if (deleted || !text.empty()) note_user_edit();
+    note_user_edit();
   }
   virtual void replace_selection_with_rich_string(const Any& rich_text) {}
 
@@ -292,9 +297,8 @@ public:
 protected:
   // What replace_selection_with_string keeps of the text (the one-line controls keep the first line).
   virtual String normalize_inserted_text(const String& text) const { return text; }
-  // The replacement item for text put in at index in place of replaced.
-  virtual Ref<typename UndoTargetT::Item> make_replacement_item(int index, const String& replaced,
-                                                                 const String& text, bool had_value) = 0;
+  // Makes a replacement item name the text actually inserted.
+  virtual void set_replacement_item_text(typename UndoTargetT::Item& item, const String& text) = 0;
 
   // A user edit: pending value, ValueChanged, and the value read back from the model (which marks the
   // control set).
@@ -362,8 +366,7 @@ public:
   void delete_by_key(bool forward);
 
 protected:
-  Ref<StringUndoItem> make_replacement_item(int index, const String& replaced, const String& text,
-                                            bool had_value) override;
+  void set_replacement_item_text(StringUndoItem& item, const String& text) override;
   // What the value setter keeps (the one-line fields keep the first line).
   virtual String normalize_value(const String& v) const { return v; }
 

@@ -111,17 +111,32 @@ TEST_F(TextFieldsTest, SetValueWithEventsQueuesChangedOnlyForANewValue) {
   struct Case {
     const char* start;  // null: unset
     const char* commit;
+    const char* stored;
     Strings events;
   };
-  for (const Case& c : {Case{"a", "a", {"ValueFinished"}}, Case{"a", "b", {"ValueChanged", "ValueFinished"}},
-                        Case{nullptr, "", {"ValueChanged", "ValueFinished"}}}) {
+  for (const Case& c : {Case{"a", "a", "a", {"ValueFinished"}},
+                        Case{"a", "b", "b", {"ValueChanged", "ValueFinished"}},
+                        Case{"a", "a\nb", "a", {"ValueFinished"}},  // the first line is all a field keeps
+                        Case{nullptr, "", "", {"ValueChanged", "ValueFinished"}}}) {
     auto f = c.start ? make<TextField>(kw("value", c.start)) : make<TextField>();
     f->set_value_with_events(c.commit);
     EXPECT_EQ(value_events(*f), c.events) << c.commit;
-    EXPECT_EQ(f->value(), String(c.commit));
+    EXPECT_EQ(f->value(), String(c.stored));
     EXPECT_TRUE(f->has_value());
     drain();
   }
+}
+
+TEST_F(TextFieldsTest, EnterCommitsAOneLineField) {
+  auto f = make<TextField>();
+  f->become_active();
+  press(KEY_ENTER);  // untouched and unset: nothing to commit
+  EXPECT_EQ(h.pending(), 0u);
+  type(u"ab");
+  drain();
+  press(KEY_ENTER);
+  EXPECT_EQ(value_events(*f), Strings{"ValueFinished"});
+  EXPECT_FALSE(f->pending_value());
 }
 
 TEST_F(TextFieldsTest, AFullFieldTakesNoTypingAndPastesOnlyTheFirstLineThatFits) {
