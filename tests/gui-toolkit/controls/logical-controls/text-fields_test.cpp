@@ -64,6 +64,26 @@ TEST_F(TextFieldsTest, ProgrammaticChangesQueueNothing) {
   EXPECT_THROW(f->set_value_as_any(Any(3)), ControlValueException);
 }
 
+TEST_F(TextFieldsTest, OnlyTheOneLineControlsCutTheValueAtTheFirstLineFeed) {
+  struct Case {
+    Ref<StringValueControlFrame> c;
+    const char* kept;
+  };
+  for (auto& c : {Case{make<TextField>(), "a"}, Case{make<PasswordField>(), "a"},
+                  Case{make<TextArea>(), "a\nb"}, Case{make<TextDisplay>(), "a"}}) {
+    c.c->set_value("a\nb");
+    EXPECT_EQ(c.c->value(), String(c.kept));
+  }
+}
+
+TEST_F(TextFieldsTest, ChangingTheLimitEmptiesASetField) {
+  auto f = make<TextField>(kw("value", "abc"));
+  f->set_max_chars(2);
+  EXPECT_EQ(text(*f), String(""));
+  EXPECT_FALSE(f->has_value());
+  EXPECT_EQ(h.pending(), 0u);
+}
+
 TEST_F(TextFieldsTest, SettingAnUnsetFieldToTheEmptyStringOnlyMarksItSet) {
   auto model = StringDataModel::create();
   int messages = 0;
@@ -215,6 +235,38 @@ TEST_F(TextFieldsTest, TypingUndoAndRedoRestoreTheUnsetState) {
   ctrl(u'y');
   EXPECT_FALSE(f->can_redo());
   EXPECT_THROW(f->redo(), Error);
+}
+
+TEST_F(TextFieldsTest, TypingOverASelectionUndoesToTheSelectedText) {
+  auto f = make<TextField>(kw("value", "abcd"));
+  f->become_active();
+  press(KEY_HOME);
+  press(KEY_RIGHT);
+  press(KEY_RIGHT, Modifiers{true, false, false, false});
+  press(KEY_RIGHT, Modifiers{true, false, false, false});
+  type(u"XY");
+  EXPECT_EQ(text(*f), String("aXYd"));
+  ctrl(u'z');
+  EXPECT_EQ(text(*f), String("abcd"));
+  EXPECT_EQ(f->selected_range().start(), 1);
+  EXPECT_EQ(f->selected_range().end(), 3);
+}
+
+TEST_F(TextFieldsTest, DeletionByKeyTakesAWholeCharacter) {
+  auto f = make<TextField>(kw("value", String(u"a\U0001F600b")));
+  f->become_active();
+  press(KEY_END);
+  press(KEY_LEFT);
+  press(KEY_BACKSPACE);
+  EXPECT_EQ(text(*f), String("ab"));
+  press(KEY_HOME);
+  press(KEY_DELETE);
+  press(KEY_DELETE);
+  EXPECT_EQ(text(*f), String(""));
+  ctrl(u'z');  // the two forward deletions are one run
+  EXPECT_EQ(text(*f), String("ab"));
+  ctrl(u'z');
+  EXPECT_EQ(text(*f), String(u"a\U0001F600b"));
 }
 
 // ---- the edit commands and keys on each editable control ------------------------------------------------------
