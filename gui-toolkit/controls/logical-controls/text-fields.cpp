@@ -141,6 +141,24 @@ String PasswordField::masked_value() const {
   return String(std::u16string(static_cast<std::size_t>(model_->size()), echo_char_));
 }
 
+namespace {
+class MaskedSelection final : public StringDataModelSelection {
+public:
+  MaskedSelection(Ref<StringDataModelRange> range, const PasswordField& field)
+      : StringDataModelSelection(std::move(range)), field_(&field) {}
+  String get_text() const override {
+    return String(std::u16string(static_cast<std::size_t>(range->size()), field_->echo_char()));
+  }
+
+private:
+  const PasswordField* field_;  // the field owns its selection object
+};
+}  // namespace
+
+Ref<StringDataModelSelection> PasswordField::create_selection_object() {
+  return Ref<StringDataModelSelection>(new MaskedSelection(range_, *this));
+}
+
 Ref<Command> PasswordField::create_command(const String& name) {
   if (name == String("cut") || name == String("copy")) return nullptr;
   return BaseTextField::create_command(name);

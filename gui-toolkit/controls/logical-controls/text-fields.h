@@ -114,7 +114,7 @@ public:
   RangeT& selected_range() override { return *range_; }
   // The selection object handed to the toolkit: made once, pointed at the current range on every call.
   StringDataModelSelection* text_selection() override {
-    if (!selection_) selection_ = Ref<StringDataModelSelection>(new StringDataModelSelection(range_));
+    if (!selection_) selection_ = create_selection_object();
     selection_->range = range_;
     return selection_.get();
   }
@@ -169,7 +169,6 @@ public:
     }
     note_user_edit();
   }
-  virtual void replace_selection_with_rich_string(const Any& rich_text) {}
 
   void delete_selection() override {
     if (range_->collapsed()) return;
@@ -295,6 +294,9 @@ public:
   }
 
 protected:
+  virtual Ref<StringDataModelSelection> create_selection_object() {
+    return Ref<StringDataModelSelection>(new StringDataModelSelection(range_));
+  }
   // What replace_selection_with_string keeps of the text (the one-line controls keep the first line).
   virtual String normalize_inserted_text(const String& text) const { return text; }
   // Makes a replacement item name the text actually inserted.
@@ -390,7 +392,7 @@ private:
 };
 
 // A one-line field shown masked. Its text never leaves it in the clear: it offers no cut or copy, the
-// clipboard never sees it, and automation reads it masked. The form value is the clear text (a form
+// clipboard never sees it, and its selection object and automation answer it masked. The form value is the clear text (a form
 // submits what was typed).
 class PasswordField : public BaseTextField {
 public:
@@ -412,6 +414,8 @@ public:
   Ref<Graphic> create_default_ui_object() override;
 
 protected:
+  // The selection answers the masked text to whoever asks the toolkit what is selected.
+  Ref<StringDataModelSelection> create_selection_object() override;
   String normalize_value(const String& v) const override { return get_first_line_from_multilines(v); }
   String normalize_inserted_text(const String& t) const override { return get_first_line_from_multilines(t); }
 

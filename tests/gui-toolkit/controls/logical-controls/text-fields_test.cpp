@@ -365,6 +365,8 @@ TEST_F(TextFieldsTest, APasswordNeverLeavesInTheClear) {
   auto& clip = Clipboard::get_system_clipboard();
   const auto writes = clip.write_count();
   p->select_all();
+  EXPECT_EQ(p->text_selection()->get_text(), String("######"));
+  EXPECT_EQ(p->selection_context_handle().text_selection()->get_text(), String("######"));
   p->copy_selection();
   p->selection_context_handle().copy_selection();
   p->selection_context_handle().cut_selection();
