@@ -47,8 +47,23 @@ struct TypeTable {
 
 thread_local std::unordered_map<std::type_index, TypeTable> type_tables;
 
+}  // namespace
+
+struct OptionTables {
+  static TypeTable& table_for(const OptionList& o) {
+    const std::type_info& type = typeid(o);
+    if (o.table_type_ != &type) {
+      o.type_table_ = &type_tables[std::type_index(type)];
+      o.table_type_ = &type;
+    }
+    return *static_cast<TypeTable*>(o.type_table_);
+  }
+};
+
+namespace {
+
 TypeTable& table_for(const OptionList& o) {
-  TypeTable& t = type_tables[std::type_index(typeid(o))];
+  TypeTable& t = OptionTables::table_for(o);
   auto gen = declaration_generation.load(std::memory_order_acquire);
   if (t.generation != gen) {
     t.generation = gen;
@@ -279,9 +294,12 @@ void OptionList::run_validators(const OptionKey& key, const Any& value) {
 }
 
 void OptionList::run_handlers(const OptionKey& key, const Any&) {
-  // Copy: a handler may declare nothing, but resolution tables may be rebuilt by a library load.
-  auto handlers = resolve(*this, key).handlers;
-  for (auto* d : handlers) d->handler(*this, get_option(key));
+  // Resolved again for each handler: a library loaded by a handler rebuilds the tables.
+  for (std::size_t i = 0;; ++i) {
+    const auto& handlers = resolve(*this, key).handlers;
+    if (i >= handlers.size()) break;
+    handlers[i]->handler(*this, get_option(key));
+  }
 }
 
 void OptionList::set_option(const OptionKey& key, Any value) {

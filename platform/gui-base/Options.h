@@ -169,8 +169,12 @@ private:
   void clear_caches_below();
   void unlink();
 
+  friend struct OptionTables;
   std::vector<LocalEntry> locals_;
   mutable std::vector<CacheEntry> cache_;
+  // The resolution table of this object's dynamic class on this thread, found once.
+  mutable void* type_table_ = nullptr;
+  mutable const std::type_info* table_type_ = nullptr;
   OptionList* option_parent_ = nullptr;
   OptionList* first_child_ = nullptr;
   OptionList* last_child_ = nullptr;
