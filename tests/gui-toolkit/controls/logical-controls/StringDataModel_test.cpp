@@ -341,9 +341,11 @@ TEST(StringDataModel, ModelCheckAgainstPlainString) {
         ASSERT_LE(t.range->end(), m->size());
         // A notice exactly when the size changed (set-contents is two edits and may notify twice).
         bool changed = t.range->size() != sizes[k];
-        if (!changed) ASSERT_TRUE(t.rec.log.empty() || op == 19) << "seed " << seed << " step " << step;
-        else ASSERT_FALSE(t.rec.log.empty());
-        if (op != 19) ASSERT_EQ(t.rec.log.size(), changed ? 1u : 0u);
+        if (op == 19) {
+          ASSERT_TRUE(!changed || !t.rec.log.empty());
+        } else {
+          ASSERT_EQ(t.rec.log.size(), changed ? 1u : 0u) << "seed " << seed << " step " << step;
+        }
       }
     }
   }
