@@ -11,6 +11,10 @@ namespace {
 struct Current {
   Ref<Graphic> root;          // declared first: released after the manager
   Ref<MenuManager> manager;
+  // A thread that ends amid a traversal closes it: open panes let go of what they were popped up for.
+  ~Current() {
+    if (manager) manager->end_menu_traversal();
+  }
 };
 Current& current_slot() {
   thread_local Current slot;

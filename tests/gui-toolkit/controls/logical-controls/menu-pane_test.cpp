@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui-toolkit/controls/logical-controls/menu-pane.h"
@@ -200,6 +201,18 @@ TEST_F(MenuPaneTest, ThePaneProcedureIsAskedForEveryEventWithItsVisual) {
   a->handle_event(*context_event(0, 0));
   EXPECT_TRUE(fixed->opened());
   EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(MenuPaneTest, AThreadEndingAmidATraversalLeavesNothingBehind) {
+  // The pane holds the visual it was popped up for, and the visual's handler holds the pane.
+  std::thread applet([] {
+    auto pane = make<MenuPane>(make<MenuAction>("Copy"));
+    auto visual = make<VBox>();
+    add_context_popup(*visual, pane);
+    visual->handle_event(*context_event(0, 0));
+  });
+  applet.join();
+  EXPECT_EQ(MenuManager::current(), nullptr);  // this thread's traversal is its own
 }
 
 // Panes of panes, several levels deep, built, walked by path and by keyboard, and torn down (the
