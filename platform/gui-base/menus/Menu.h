@@ -55,8 +55,11 @@ public:
   const Ref<MenuHandle>& menu_handle() const { return handle_; }
 
   // Adds item (converted to a graphic; null adds nothing and answers null). The rest arguments may hold
-  // the keyword `index` (an int from 0 to the item count; the end by default). An item held by another
-  // menu leaves it first; an item already here moves. Answers the item.
+  // the keyword `index` (an int from 0 to the item count without the item; the end by default). An item
+  // held by another menu leaves it first; an item already here moves (a removal note, then an addition
+  // note). A bad index raises "Invalid index %1!s! for adding child graphic to %2!s!", another argument
+  // "Invalid keyword argument %1!s!=%2!s!" or "More than one object provided as argument to add
+  // method."; nothing changes then. Answers the item.
   virtual Ref<Visual> add(const Any& item, Args rest = {});
   // Removes g. When g is not an item: raises KeyNotFoundException "Key '%s' not found." if
   // error_if_missing, else does nothing.
