@@ -412,9 +412,12 @@ def write_cpp(args, entries, imports):
     flat = [(loc, name, mangled) for loc in sorted(imports) for name, mangled in imports[loc]]
     for i, (_, _, mangled) in enumerate(flat):
         lines.append("extern char orvo_frame_i%d __asm__(%s);" % (i, c_string(mangled)))
-    lines += ["}", "", "namespace {", ""]
     if any(kind == "initializer" for _, _, kind, _ in entries):
-        lines.append("void orvo_frame_initializer() {}  // this library has nothing to set up")
+        # This library has nothing to set up. The second name gives its address as data, which constant
+        # initialization may take.
+        lines.append('__attribute__((visibility("hidden"))) void orvo_frame_initializer() {}')
+        lines.append('extern char orvo_frame_initializer_address __asm__("orvo_frame_initializer");')
+    lines += ["}", "", "namespace {", ""]
     lines.append("constinit const ::orvo::frame::Package orvo_frame_package_object{%s, %d};" %
                  (c_string(args.package), args.flags))
     lines.append("constinit const ::orvo::frame::Symbol orvo_frame_symbol_entries[] = {")
@@ -422,7 +425,7 @@ def write_cpp(args, entries, imports):
         if kind == "package":
             address, word = "&orvo_frame_package_object", "sizeof(orvo_frame_package_object)"
         elif kind == "initializer":
-            address, word = "reinterpret_cast<const void*>(&orvo_frame_initializer)", "::orvo::frame::kCode"
+            address, word = "&orvo_frame_initializer_address", "::orvo::frame::kCode"
         else:
             address = "&orvo_frame_s%d" % i
             word = "::orvo::frame::kCode" if kind == "code" else str(size)
