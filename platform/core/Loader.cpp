@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -43,6 +44,20 @@ struct Segments {
     return true;
   }
   bool can_run(const void* p) const { return p && any_holds(executable, p, 1); }
+
+  // n objects of type T, aligned for T and wholly inside the library.
+  template <class T>
+  bool can_read_array(const T* p, std::uintptr_t n) const {
+    if (n == 0) return true;
+    return aligned(p) && n <= SIZE_MAX / sizeof(T) && can_read(p, n * sizeof(T));
+  }
+  template <class T>
+  bool can_write_array(T* p, std::uintptr_t n) const {
+    if (n == 0) return true;
+    return aligned(p) && n <= SIZE_MAX / sizeof(T) && can_write(p, n * sizeof(T));
+  }
+  template <class T>
+  static bool aligned(const T* p) { return reinterpret_cast<std::uintptr_t>(p) % alignof(T) == 0; }
 
   // A NUL-terminated string wholly inside the readable segments, or null.
   const char* string(const char* p, std::size_t limit = 1 << 16) const {
@@ -130,20 +145,20 @@ bool ascending(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 void check_tables(Record& rec, const frame::PackageDescriptor* d) {
   const Segments& seg = rec.segments;
   const std::string& loc = rec.pkg.locator;
-  if (!seg.can_read(d, sizeof *d)) refuse("layout", loc, "the descriptor lies outside the library");
+  if (!d || !seg.can_read_array(d, 1)) refuse("layout", loc, "the descriptor lies outside the library");
   if (d->magic != frame::kMagic) refuse("magic", loc, "magic " + hex(d->magic) + ", expected 0xE3D69A31");
   if (d->format_version != frame::kFormatVersion)
     refuse("format-version", loc, "format version " + std::to_string(d->format_version) + ", expected 1");
 
-  if (!seg.can_read(d->package, sizeof(frame::Package))) refuse("layout", loc, "no package object");
+  if (!d->package || !seg.can_read_array(d->package, 1)) refuse("layout", loc, "no package object");
   const char* name = seg.string(d->package->name);
   if (!name || !*name) refuse("layout", loc, "the package has no name");
   rec.pkg.name = name;
   rec.pkg.launch = (d->package->flags & frame::kLaunchPackage) != 0;
 
   const frame::SymbolTable* st = d->symbols;
-  if (!seg.can_read(st, sizeof *st)) refuse("layout", loc, "no symbol table");
-  if (st->count > (1u << 24) || !seg.can_read(st->entries, st->count * sizeof(frame::Symbol)))
+  if (!st || !seg.can_read_array(st, 1)) refuse("layout", loc, "no symbol table");
+  if (st->count > (1u << 24) || !seg.can_read_array(st->entries, st->count))
     refuse("layout", loc, "the symbol table's entries lie outside the library");
   for (std::uintptr_t i = 0; i < st->count; ++i) {
     const char* n = seg.string(st->entries[i].name);
@@ -160,22 +175,22 @@ void check_tables(Record& rec, const frame::PackageDescriptor* d) {
     refuse("initializer", loc, init_name + " is not code of the library");
 
   const frame::ImportTable* it = d->imports;
-  if (!seg.can_read(it, sizeof *it)) refuse("layout", loc, "no import table");
+  if (!it || !seg.can_read_array(it, 1)) refuse("layout", loc, "no import table");
   if (it->version != frame::kImportVersion)
     refuse("import-version", loc, "import table version " + std::to_string(it->version) + ", expected 100001");
   if (it->flag != frame::kImportFlag)
     refuse("import-flag", loc, "import table flag " + std::to_string(it->flag) + ", expected 1");
-  if (it->work_area && !seg.can_write(it->work_area, frame::kWorkAreaWords * sizeof(void*)))
+  if (it->work_area && !seg.can_write_array(it->work_area, frame::kWorkAreaWords))
     refuse("layout", loc, "the work area is not writable data of the library");
   if (it->library_count > 4096 ||
-      !seg.can_read(it->libraries, it->library_count * sizeof(frame::ImportLibrary)))
+      !seg.can_read_array(it->libraries, it->library_count))
     refuse("layout", loc, "the imported libraries lie outside the library");
   for (std::uintptr_t l = 0; l < it->library_count; ++l) {
     const frame::ImportLibrary& lib = it->libraries[l];
     const char* from = seg.string(lib.locator);
     if (!from) refuse("layout", loc, "imported library " + std::to_string(l) + " has no locator");
-    if (lib.entry_count > (1u << 24) || !seg.can_read(lib.entries, lib.entry_count * sizeof(frame::ImportEntry)) ||
-        (lib.linked && !seg.can_read(lib.linked, lib.entry_count * sizeof(void*))))
+    if (lib.entry_count > (1u << 24) || !seg.can_read_array(lib.entries, lib.entry_count) ||
+        (lib.linked && !seg.can_read_array(lib.linked, lib.entry_count)))
       refuse("layout", loc, std::string("the entries imported from ") + from + " lie outside the library");
     for (std::uintptr_t i = 0; i < lib.entry_count; ++i) {
       const frame::ImportEntry& e = lib.entries[i];
@@ -184,7 +199,7 @@ void check_tables(Record& rec, const frame::PackageDescriptor* d) {
       if (i > 0 && !ascending(lib.entries[i - 1].name, n))
         refuse("import-order", loc, std::string("names imported from ") + from + " not strictly ascending: '" +
                                         lib.entries[i - 1].name + "' before '" + n + "'");
-      if (e.slot_count > (1u << 16) || !seg.can_write(e.slots, e.slot_count * sizeof(void*)))
+      if (e.slot_count > (1u << 16) || !seg.can_write_array(e.slots, e.slot_count))
         refuse("layout", loc, std::string("the slots of ") + n + " are not writable data of the library");
     }
     rec.pkg.imports.push_back(from);
@@ -326,7 +341,7 @@ void open_and_bind(LoadContext& ctx, Record& rec) {
                                                it->second->pkg.path.string());
   reg.by_name[p.name] = &rec;
 
-  if (d->thread_data_cell && rec.segments.can_write(d->thread_data_cell, sizeof(std::int32_t)))
+  if (d->thread_data_cell && rec.segments.can_write_array(d->thread_data_cell, 1))
     *d->thread_data_cell = thread_record_offset();
 
   // Imports first: each provider is loaded, registered and initialized before its slots are bound.
@@ -422,6 +437,15 @@ const LoadedPackage& PackageLoader::start(std::string_view locator) {
   std::lock_guard g(registry().lock);
   finish_initializer(*rec, std::move(error));
   return rec->pkg;
+}
+
+void PackageLoader::check_image(const void* image, std::size_t size, const frame::PackageDescriptor* d) {
+  Record rec;
+  rec.pkg.locator = locator_of("image");
+  auto b = reinterpret_cast<std::uintptr_t>(image);
+  Range all{b, b + size};
+  rec.segments.readable = rec.segments.writable = rec.segments.executable = {all};
+  check_tables(rec, d);
 }
 
 std::vector<const LoadedPackage*> PackageLoader::loaded() {

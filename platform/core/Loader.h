@@ -75,6 +75,11 @@ public:
   // Loads a launch package and runs its initializer: the program, which may not return.
   const LoadedPackage& start(std::string_view locator);
 
+  // Checks a descriptor and its tables as load() does, for a library image in memory: [image, image + size)
+  // counts as the library's readable, writable and executable data. Binds and runs nothing; throws
+  // PackageLoadError. For the fuzzer and other checks of hostile input.
+  static void check_image(const void* image, std::size_t size, const frame::PackageDescriptor* d);
+
   // Every package registered in this process, in the order loading finished.
   static std::vector<const LoadedPackage*> loaded();
 

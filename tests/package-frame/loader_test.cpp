@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <functional>
 
 #include "platform/core/Loader.h"
 #include "tests/package-frame/frame_test_util.h"
@@ -191,6 +194,79 @@ TEST(Loader, ALaunchPackageRunsOnlyWhenStarted) {
     EXPECT_EQ(e.check(), "not-launch");
   }
   EXPECT_EQ(*runs, 1);
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// A library image in memory, valid until a case breaks one field of it.
+struct Image {
+  frame::PackageDescriptor d;
+  frame::Package package;
+  frame::SymbolTable st;
+  frame::Symbol syms[2];
+  frame::ImportTable it;
+  frame::ImportLibrary lib;
+  frame::ImportEntry entry;
+  const void* linked[1];
+  void* slots[1];
+  void* work[frame::kWorkAreaWords];
+  std::int32_t cell;
+  char text[64];
+
+  Image() {
+    std::memset(this, 0, sizeof *this);
+    std::strcpy(text, "T");
+    std::strcpy(text + 2, "[Package T]");
+    std::strcpy(text + 14, "[initializer for T]");
+    std::strcpy(text + 34, "x");
+    d = {frame::kMagic, &cell, &it, frame::kFormatVersion, &package, &st};
+    package = {text, 0};
+    syms[0] = {text + 2, &package, sizeof package};
+    syms[1] = {text + 14, text, frame::kCode};
+    st = {2, syms};
+    entry = {text + 34, 1, slots};
+    lib = {"orvo://install/packages/orvo-Core", 1, &entry, linked};
+    it = {frame::kImportVersion, work, nullptr, frame::kImportFlag, 1, &lib};
+  }
+};
+
+void check(const Image& im) { PackageLoader::check_image(&im, sizeof im, &im.d); }
+
+TEST(LoaderImage, RefusesTablesThatPointOutsideOrAreMisaligned) {
+  // Every string must lie in the library too, so the locator points at one inside the image.
+  Image ok;
+  ok.lib.locator = ok.text + 34;
+  EXPECT_NO_THROW(check(ok));
+
+  char outside[] = "[Package T]";
+  const std::pair<const char*, std::function<void(Image&)>> cases[] = {
+      {"descriptor", [](Image& im) { im.d.package = reinterpret_cast<const frame::Package*>(im.text + 1); }},
+      {"outside", [&](Image& im) { im.syms[0].name = outside; }},
+      {"count", [](Image& im) { im.st.count = 3; }},
+      {"huge", [](Image& im) { im.st.count = ~std::uintptr_t{0} / 8; }},
+      {"libraries", [](Image& im) { im.it.library_count = 2; }},
+      {"slots", [&](Image& im) { im.entry.slots = reinterpret_cast<void**>(&outside[0]); }},
+      {"misaligned slot", [](Image& im) { im.entry.slots = reinterpret_cast<void**>(im.text + 1); }},
+      {"work area", [](Image& im) { im.it.work_area = reinterpret_cast<void**>(im.text + 1); }},
+      {"no string end", [](Image& im) {  // up to the image's last byte
+         std::memset(im.text + 34, 'x', sizeof(Image) - offsetof(Image, text) - 34);
+       }},
+  };
+  for (const auto& [what, breakit] : cases) {
+    Image im;
+    im.lib.locator = im.text + 34;
+    breakit(im);
+    try {
+      check(im);
+      ADD_FAILURE() << what << " accepted";
+    } catch (const PackageLoadError& e) {
+      EXPECT_EQ(e.check(), "layout") << what << ": " << e.what();
+    }
+  }
 }
 
 }  // namespace
