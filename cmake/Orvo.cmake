@@ -4,7 +4,7 @@
 #                         [PACKAGE <name>] [INITIALIZER <c++ function>])
 #     A substitute package of the platform: one shared library in install/packages, built from the object
 #     library <target>_obj. Its symbols stay visible, since the packages link against it. PACKAGE defaults
-#     to the file name in capitals with the first "-" as "." (orvo-gui-base: ORVO.GUI-BASE).
+#     to the runtime's name of that library (ORVO_PLATFORM_PACKAGE_NAMES below); INITIALIZER to none.
 #   orvo_package(<target> OUTPUT <file-name> PACKAGE <name> INITIALIZER <c++ function>
 #                SOURCES ... [DEPS ...] [OPTIONAL_DEPS ...] [LAUNCH] [OUTPUT_DIRECTORY <dir>])
 #     A deliverable: <target>_obj (object library, linked by behaviour tests) and the shared library
@@ -71,6 +71,28 @@ function(_orvo_frame target obj_target output package initializer flags)
   target_link_options(${target} PRIVATE ${ORVO_NO_UNDEFINED})
 endfunction()
 
+# The runtime's names of the platform's packages, by library file.
+set(ORVO_PLATFORM_PACKAGE_NAMES
+  orvo-Core=ORVO.CORE orvo-gui-base=ORVO.GUI.BASE orvo-control-base=ORVO.GUI.CONTROL-BASE
+  orvo-controls-helpers=ORVO.GUI.CONTROL-HELPERS orvo-util=ORVO.UTIL orvo-data-access=ORVO.DATA-ACCESS.BASE
+  orvo-graphics=ORVO.GRAPHICS orvo-text-formats=ORVO.GUI.TEXT-FORMATS orvo-keyboard=ORVO.DEVICE.KEYBOARD
+  orvo-clipboard=ORVO.DESKTOP.CLIPBOARD orvo-source=ORVO.LANGUAGE.SOURCE orvo-xml-sax=ORVO.XML.SAX.PARSER
+  orvo-script=ORVO.SCRIPT orvo-engine-helper=ORVO.ENGINE.HELPER orvo-winmm=ORVO.WINMM
+  orvo-testing=ORVO.TESTING)
+
+# Any other file name: in capitals, its first "-" as "." (orvo-regexp: ORVO.REGEXP).
+function(_orvo_platform_package_name output out)
+  foreach(pair IN LISTS ORVO_PLATFORM_PACKAGE_NAMES)
+    if(pair MATCHES "^${output}=(.*)$")
+      set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  string(TOUPPER ${output} name)
+  string(REGEX REPLACE "^([^-]*)-" "\\1." name ${name})
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
 function(orvo_platform_library target)
   cmake_parse_arguments(A "" "OUTPUT;PACKAGE;INITIALIZER" "SOURCES;DEPS;OPTIONAL_DEPS" ${ARGN})
   foreach(dep IN LISTS A_OPTIONAL_DEPS)
@@ -79,8 +101,7 @@ function(orvo_platform_library target)
     endif()
   endforeach()
   if(NOT A_PACKAGE)
-    string(TOUPPER ${A_OUTPUT} A_PACKAGE)
-    string(REGEX REPLACE "^([^-]*)-" "\\1." A_PACKAGE ${A_PACKAGE})
+    _orvo_platform_package_name(${A_OUTPUT} A_PACKAGE)
   endif()
   # The objects compile with everything the library target carries, including what callers add to it later.
   add_library(${target}_obj OBJECT ${A_SOURCES})
