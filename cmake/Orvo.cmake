@@ -41,11 +41,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (ORVO_SANITIZE OR ORVO_TSAN OR ORVO
   set(ORVO_NO_UNDEFINED -Wl,-z,now)
 endif()
 
-# Adds the generated tables and descriptor to <target>, made from the objects of <obj_target>.
 # Every package library (filled in at the end of configuration), and the tests the ThreadSanitizer run needs.
 add_custom_target(orvo_packages)
 add_custom_target(orvo_tsan_tests)
 
+# Adds the generated tables and descriptor to <target>, made from the objects of <obj_target>.
 function(_orvo_frame target obj_target output package initializer flags)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.frame)
   set(cpp ${dir}/tables.cpp)
