@@ -1,6 +1,11 @@
 """Naming rules and checks of the table generator, on symbols as readelf and c++filt give them."""
 
+import io
+import os
+import stat
+import tempfile
 import unittest
+from contextlib import redirect_stderr
 
 import gen_tables as g
 
@@ -99,6 +104,55 @@ class NamingTest(unittest.TestCase):
         self.assertEqual(g.parse_function("orvo::Foo::operator<(orvo::Foo const&)"),
                          (["orvo", "Foo", "operator<"], "orvo::Foo const&", ""))
         self.assertEqual(g.parse_function("orvo::x"), (["orvo", "x"], None, ""))
+
+
+class GenerateTest(unittest.TestCase):
+    """The whole step over objects as a stand-in readelf describes them: it fails the build with a reason."""
+
+    def run_step(self, symbols, demangled, initializer="orvo::t::initialize_package"):
+        with tempfile.TemporaryDirectory() as d:
+            readelf = os.path.join(d, "readelf")
+            cxxfilt = os.path.join(d, "cxxfilt")
+            with open(readelf, "w") as f:
+                f.write("#!/bin/sh\ncat <<'EOF'\n   Num:    Value          Size Type    Bind   Vis      Ndx Name\n")
+                for i, name in enumerate(symbols):
+                    f.write("    %d: %016x     8 FUNC    GLOBAL DEFAULT    2 %s\n" % (i + 1, 16 * i, name))
+                f.write("EOF\n")
+            with open(cxxfilt, "w") as f:
+                f.write("#!/bin/sh\nwhile read -r line; do\n  case \"$line\" in\n")
+                for mangled, text in demangled.items():
+                    f.write("    %s) echo '%s' ;;\n" % (mangled, text))
+                f.write("    *) echo \"$line\" ;;\n  esac\ndone\n")
+            for path in (readelf, cxxfilt):
+                os.chmod(path, stat.S_IRWXU)
+            err = io.StringIO()
+            with redirect_stderr(err):
+                status = g.main(["--readelf", readelf, "--cxxfilt", cxxfilt, "--package", "ORVO.T",
+                                 "--locator", "orvo://install/packages/t", "--initializer=" + initializer,
+                                 "--out-cpp", os.path.join(d, "t.cpp"), "--out-names", os.path.join(d, "t.names"),
+                                 "--objects", os.path.join(d, "a.o")])
+            wrote = os.path.exists(os.path.join(d, "t.cpp"))
+            return status, err.getvalue(), wrote
+
+    def test_writes_the_tables(self):
+        status, err, wrote = self.run_step(["_ZN4orvo1t18initialize_packageEv"],
+                                           {"_ZN4orvo1t18initialize_packageEv": "orvo::t::initialize_package()"})
+        self.assertEqual((status, err, wrote), (0, "", True))
+
+    def test_a_clash_fails_the_step(self):
+        status, err, wrote = self.run_step(
+            ["_ZN4orvo1t18initialize_packageEv", "_ZN4orvo1t1fEv", "_ZN4orvo1t1fEv.x"],
+            {"_ZN4orvo1t18initialize_packageEv": "orvo::t::initialize_package()", "_ZN4orvo1t1fEv": "orvo::t::f()",
+             "_ZN4orvo1t1fEv.x": "orvo::t::f()"})
+        self.assertEqual(status, 1)
+        self.assertIn("name clash", err)
+        self.assertFalse(wrote)
+
+    def test_a_missing_initializer_fails_the_step(self):
+        status, err, wrote = self.run_step(["_ZN4orvo1t1fEv"], {"_ZN4orvo1t1fEv": "orvo::t::f()"})
+        self.assertEqual(status, 1)
+        self.assertIn("the initializer orvo::t::initialize_package() is not defined", err)
+        self.assertFalse(wrote)
 
 
 if __name__ == "__main__":
