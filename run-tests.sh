@@ -30,9 +30,15 @@ while IFS= read -r fuzzer; do
   name=$(basename "$fuzzer")
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
-  # Seeds kept in the tree (fuzz/<area>/corpus/<fuzzer>/) are read; new inputs go to the build tree.
+  # Seeds kept beside the fuzzer's source (fuzz/<area>/corpus/<fuzzer>/, or fuzz/<area>/corpus/ when the
+  # area has one fuzzer) are read; new inputs go to the build tree.
+  area=$(dirname "${fuzzer#"$PWD"/build/fuzz/}")
   seeds=()
-  for d in fuzz/*/corpus/"$name"; do [ -d "$d" ] && seeds+=("$d"); done
+  if [ -d "$area/corpus/$name" ]; then
+    seeds+=("$area/corpus/$name")
+  elif [ -d "$area/corpus" ]; then
+    seeds+=("$area/corpus")
+  fi
   step "fuzz: $name"
   "$fuzzer" -max_total_time="$fuzz_seconds" -artifact_prefix=build/fuzz/artifacts/"$name"- \
     "$corpus" "${seeds[@]}"
