@@ -175,7 +175,7 @@ def base_name(component):
 class Named:
     """One symbol with its candidate names, shortest first."""
     __slots__ = ("mangled", "address_kind", "size", "short", "with_params", "full", "name", "owner", "member",
-                 "params", "quals")
+                 "params", "quals", "weak_class")
 
     def __init__(self, mangled, is_code, size, short, with_params, full):
         self.mangled, self.size = mangled, size
@@ -183,6 +183,7 @@ class Named:
         self.short, self.with_params, self.full = short, with_params, full
         self.name = None
         self.owner = self.member = self.params = self.quals = None
+        self.weak_class = None  # set on a vtable or typeinfo the compiler emitted weak: the class it describes
 
 
 _SPECIAL = [
@@ -222,7 +223,10 @@ def runtime_symbol(sym, demangled, package, initializer):
             while len(components) > 1 and is_namespace(components[0]):
                 components = components[1:]
             name = form % class_path(components)
-            return Named(sym.mangled, is_code, sym.size, name, name, "[%s]" % text)
+            named = Named(sym.mangled, is_code, sym.size, name, name, "[%s]" % text)
+            if weak:
+                named.weak_class = class_path(components)
+            return named
     if weak:
         return None
     for prefix in _THUNKS:
@@ -310,6 +314,13 @@ def check_ascending(names, what):
             raise FrameError("%s not strictly ascending: %r before %r" % (what, a, b))
 
 
+def drop_foreign_classes(named):
+    """A weak vtable or typeinfo is the package's only when the package defines a member of its class; the
+    others are copies of classes defined elsewhere (header-only classes, the core's classes)."""
+    owners = {n.owner for n in named if n.owner}
+    return [n for n in named if n.weak_class is None or n.weak_class in owners]
+
+
 def drop_aliases(defined):
     """A base-object constructor or destructor that is an alias of the complete one is not listed twice."""
     at = {}
@@ -365,6 +376,7 @@ def generate(args):
         n = runtime_symbol(s, demangled.get(s.mangled, s.mangled), args.package, args.initializer)
         if n is not None:
             named.append(n)
+    named = drop_foreign_classes(named)
     if args.initializer and not any(n.short == "[initializer for %s]" % args.package for n in named):
         raise FrameError("the initializer %s() is not defined by the objects of %s" % (args.initializer,
                                                                                      args.locator))

@@ -64,6 +64,13 @@ class NamingTest(unittest.TestCase):
             with self.subTest(demangled):
                 self.assertIsNone(named(mangled, demangled, kind, bind))
 
+    def test_weak_class_objects_belong_to_the_package_defining_a_member(self):
+        own = named("_ZN4orvo6Slider4stepEv", "orvo::Slider::step()")
+        vtable = named("_ZTVN4orvo6SliderE", "vtable for orvo::Slider", "OBJECT", "WEAK")
+        foreign = named("_ZTIN4orvo14PackageGlobalsE", "typeinfo for orvo::PackageGlobals", "OBJECT", "WEAK")
+        self.assertEqual([n.name for n in g.assign_names(g.drop_foreign_classes([own, vtable, foreign]))],
+                         ["Slider.step", "[Method table #0 for Slider]"])
+
     def test_initializer(self):
         self.assertEqual(names_of([("_ZN4orvo4lang18initialize_packageEv", "orvo::lang::initialize_package()")],
                                   initializer="orvo::lang::initialize_package"),
