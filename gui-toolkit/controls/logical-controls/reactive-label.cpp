@@ -1,5 +1,6 @@
 #include "gui-toolkit/controls/logical-controls/reactive-label.h"
 
+#include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 
@@ -227,10 +228,7 @@ String ReactiveLabel::get_text() const {
   return l ? l->get_text() : String();
 }
 
-String ReactiveLabel::style_element() const {
-  String s = get_option(opt::style_element).as_string();
-  return s.empty() ? String("ReactiveLabel") : s;
-}
+String ReactiveLabel::style_element() const { return style_element_or(*this, "ReactiveLabel"); }
 
 namespace logical_controls {
 void install_reactive_label_defaults() {
