@@ -128,8 +128,12 @@ void BaseButtonUI::on_pointer_motion(PointerMotion& e) {
   bool changed = false;
   if (inside != rollover_) {
     rollover_ = inside;
-    // Dragging out of the button lets it go visually; dragging back in presses it again.
-    if (pointer_pressed_ && enabled) button_pressed_ = inside;
+    changed = true;
+  }
+  // Dragging out of the button lets it go visually; dragging back in presses it again. This follows the
+  // position even when a leave or enter already moved `rollover?`, else a release outside would click.
+  if (pointer_pressed_ && enabled && button_pressed_ != inside) {
+    button_pressed_ = inside;
     changed = true;
   }
   if (enabled) {

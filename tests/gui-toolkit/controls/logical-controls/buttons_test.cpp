@@ -116,6 +116,26 @@ TEST_F(ButtonTest, PointerClicksFireOnReleaseOverTheButton) {
   }
 }
 
+TEST_F(ButtonTest, ALeaveBeforeTheMotionOutStillLetsTheButtonGo) {
+  auto b = make_button();
+  press(*b);
+  b->ui_graphic()->handle_event(*pointer_event<PointerLeave>(outside, 10, 0));
+  EXPECT_FALSE(ui(*b).rollover());
+  move(*b, outside);
+  EXPECT_FALSE(ui(*b).button_pressed());
+  release(*b, outside);
+  EXPECT_TRUE(actions.empty());
+
+  // Back in through an enter, then a motion: the release clicks.
+  press(*b);
+  move(*b, outside);
+  b->ui_graphic()->handle_event(*pointer_event<PointerEnter>(10, 10, 0));
+  move(*b, 10);
+  EXPECT_TRUE(ui(*b).button_pressed());
+  release(*b);
+  EXPECT_EQ(actions.size(), 1u);
+}
+
 TEST_F(ButtonTest, TheButtonsLabelShowsItsState) {
   auto pressed = text("down");
   auto disabled = text("off");
