@@ -381,4 +381,10 @@ void CommandButtonUI::on_grab_release(GrabRelease& e) {
   BaseButtonUI::on_grab_release(e);
 }
 
+void CommandButtonUI::on_focus_out(FocusOut& e) {
+  // The key's release will go to the new focus holder: a repeat the key was holding ends here.
+  if (action_char_key_pressed_ && !pointer_pressed_) stop_repeat();
+  BaseButtonUI::on_focus_out(e);
+}
+
 }  // namespace orvo

@@ -115,6 +115,7 @@ public:
   void on_pointer_press(PointerPress& e) override;
   void on_pointer_release(PointerRelease& e) override;
   void on_grab_release(GrabRelease& e) override;
+  void on_focus_out(FocusOut& e) override;
 
 protected:
   bool clicks_on_key_press() const override;

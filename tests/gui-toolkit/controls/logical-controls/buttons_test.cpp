@@ -311,6 +311,17 @@ TEST_F(ButtonTest, ActionKeysOfARepeatingButton) {
   key_release(*b, u'\r');
   harness.advance(1.0);
   EXPECT_EQ(actions, repeat_times(0, 0.45, 0.4, 0.012));
+
+  // Focus leaving while the key holds the button ends the repeat (the release will go elsewhere).
+  actions.clear();
+  b->become_active();
+  key(*b, u'\r');
+  auto elsewhere = make<Frame>();
+  GuiManager::current().focus_manager().set_focus(elsewhere.get());
+  EXPECT_FALSE(ui(*b).button_pressed());
+  EXPECT_FALSE(ui(*b).timer()->enabled());
+  harness.advance(1.0);
+  EXPECT_EQ(actions.size(), 1u);
 }
 
 TEST_F(ButtonTest, TakeActionQueuesWithoutTheUI) {
@@ -498,6 +509,9 @@ TEST_F(ButtonTest, ALookAndFeelSuppliesTheUI) {
   press(*b);
   release(*b);
   EXPECT_EQ(actions.size(), 1u);
+  EXPECT_THROW(make_button(Args().kw("ui-object", make<PlaceholderControlUI>())), CastException);
+  auto given = make<PlaceholderCommandButtonUI>();
+  EXPECT_EQ(make_button(Args().kw("ui-object", given))->ui_object(), given.get());
   // A replaced UI object takes the label along.
   b->generate_ui_object();
   EXPECT_NE(dynamic_cast<PlaceholderCommandButtonUI*>(b->ui_object()), nullptr);
