@@ -2,6 +2,8 @@
 
 #include "gui-toolkit/controls/logical-controls/buttons.h"
 #include "platform/control-base/ControlFrame.h"
+#include "platform/core/Exception.h"
+#include "platform/graphics/FillPattern.h"
 
 namespace orvo {
 
@@ -39,8 +41,15 @@ void BaseButtonUI::refresh() {
 }
 
 namespace {
-// A colour counts when it is set; the fill-pattern conversion belongs to the drawing code.
-bool color_counts(const Any& c) { return !c.is_null(); }
+// A colour counts when it is set and converts to a fill pattern.
+bool color_counts(const Any& c) {
+  if (c.is_null()) return false;
+  try {
+    return FillPattern::from_any(c) != nullptr;
+  } catch (const CastException&) {
+    return false;
+  }
+}
 }  // namespace
 
 void BaseButtonUI::set_active_colors() {

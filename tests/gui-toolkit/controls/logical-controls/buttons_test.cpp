@@ -487,6 +487,10 @@ TEST_F(ButtonTest, ActiveColorsFollowTheState) {
   box->remove_option(opt::pressed_color);
   u.set_active_colors();
   EXPECT_EQ(u.get_option(opt::color), Any("#00FF00"));  // pressed falls back to the rollover colour
+  // A colour that does not convert to a fill pattern does not count.
+  box->set_option(opt::pressed_color, 42);
+  u.set_active_colors();
+  EXPECT_EQ(u.get_option(opt::color), Any("#00FF00"));
   release(*b);
   b->set_option(opt::enabled, false);
   EXPECT_FALSE(u.has_local_option(opt::color));
