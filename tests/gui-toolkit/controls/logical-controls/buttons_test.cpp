@@ -4,78 +4,38 @@
 
 #include "gui-toolkit/controls/logical-controls/button-uis.h"
 #include "platform/core/Exception.h"
-#include "platform/testing/Harness.h"
+#include "platform/testing/GuiHarness.h"
 
 namespace orvo {
 namespace {
 
 using S = ReactiveLabelState;
 
-// A button with its UI laid out as 100 x 20 pt, the pointer routed as the GUI manager routes it (motion
-// and release to the grabber; the grab ends after the release), and every Action with its time.
+// A button with its UI laid out as 100 x 20 pt, input delivered as the window system delivers it, and
+// every Action with its time.
 class ButtonTest : public ::testing::Test {
 protected:
-  ButtonTest() {
-    logical_controls::install_reactive_label_defaults();
-    GuiManager::current().reset();
-    test_hooks().record = [this](Visual& v, const String& action, const std::vector<Any>& args) {
-      recorded.push_back(action.to_utf8() + "/" + std::to_string(args.size()));
-    };
-  }
-  ~ButtonTest() override {
-    test_hooks().record = nullptr;
-    GuiManager::current().reset();
-  }
+  ButtonTest() { logical_controls::install_reactive_label_defaults(); }
 
   Ref<CommandButton> make_button(Args args = {}) {
     auto b = make_with<CommandButton>(std::move(args));
-    watch(*b);
-    b->ui_graphic()->set_size(LayoutContext{}, GRect::of_size(pt(100), pt(20)));
+    b->on<Action>([this](Action&) { actions.push_back(harness.now()); });
+    test::lay_out(*b->ui_graphic(), pt(100), pt(20));
     return b;
-  }
-  void watch(CommandButton& b) {
-    b.on<Action>([this](Action&) { actions.push_back(harness.now()); });
   }
   static CommandButtonUI& ui(CommandButton& b) { return *dynamic_cast<CommandButtonUI*>(b.ui_object()); }
 
-  // Pointer input at (x, y) points in the UI object's coordinates.
-  template <class E>
-  static Ref<E> pointer_event(double x, double y, int button = left_button) {
-    Ref<E> e(new E());
-    e->x = pt(x);
-    e->y = pt(y);
-    e->button = button;
-    return e;
-  }
-  Graphic& pointer_target(CommandButton& b) {
-    Graphic* g = GuiManager::current().grabbed_object();
-    return g ? *g : *b.ui_graphic();
-  }
-  void press(CommandButton& b, double x = 10, double y = 10) {
-    b.ui_graphic()->handle_event(*pointer_event<PointerPress>(x, y));
-  }
-  void move(CommandButton& b, double x, double y = 10) {
-    pointer_target(b).handle_event(*pointer_event<PointerMotion>(x, y, 0));
-  }
-  void release(CommandButton& b, double x = 10, double y = 10) {
-    pointer_target(b).handle_event(*pointer_event<PointerRelease>(x, y));
-    GuiManager::current().release_pointer_grab();
-  }
-  static void key(CommandButton& b, char16_t c, Modifiers m = {}) {
-    Ref<KeyPress> e(new KeyPress());
-    e->value = c;
-    e->modifiers = m;
-    b.ui_graphic()->handle_event(*e);
-  }
-  static void key_release(CommandButton& b, char16_t c) {
-    Ref<RawKeyRelease> e(new RawKeyRelease());
-    e->value = c;
-    b.ui_graphic()->handle_event(*e);
-  }
+  // Pointer positions in points, in the UI object's coordinates.
+  void press(CommandButton& b, double x = 10) { input.press(*b.ui_graphic(), pt(x), pt(10)); }
+  void move(CommandButton& b, double x) { input.motion(*b.ui_graphic(), pt(x), pt(10)); }
+  void release(CommandButton& b, double x = 10) { input.release(*b.ui_graphic(), pt(x), pt(10)); }
+  void key(CommandButton& b, char16_t c, Modifiers m = {}) { input.key(c, m, b.ui_graphic()); }
+  void key_release(CommandButton& b, char16_t c) { input.key_release(c, {}, b.ui_graphic()); }
 
-  test::Harness harness;
+  test::GuiHarness harness;
+  test::InputInjector input;
+  test::TestRecordLog log;
   std::vector<double> actions;
-  std::vector<std::string> recorded;
 };
 
 constexpr double outside = 300;
@@ -96,6 +56,7 @@ TEST_F(ButtonTest, PointerClicksFireOnReleaseOverTheButton) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     actions.clear();
+    const auto logged = log.entries().size();
     auto b = make_button();
     press(*b);
     EXPECT_TRUE(ui(*b).button_pressed());
@@ -111,15 +72,14 @@ TEST_F(ButtonTest, PointerClicksFireOnReleaseOverTheButton) {
     EXPECT_FALSE(ui(*b).button_pressed());
     EXPECT_FALSE(ui(*b).pointer_pressed());
     EXPECT_FALSE(ui(*b).grabbed());
-    EXPECT_EQ(recorded.size(), c.clicks);
-    recorded.clear();
+    EXPECT_EQ(log.entries().size() - logged, c.clicks);
   }
 }
 
 TEST_F(ButtonTest, ALeaveBeforeTheMotionOutStillLetsTheButtonGo) {
   auto b = make_button();
   press(*b);
-  b->ui_graphic()->handle_event(*pointer_event<PointerLeave>(outside, 10, 0));
+  input.leave(*b->ui_graphic(), pt(outside), pt(10));
   EXPECT_FALSE(ui(*b).rollover());
   move(*b, outside);
   EXPECT_FALSE(ui(*b).button_pressed());
@@ -129,7 +89,7 @@ TEST_F(ButtonTest, ALeaveBeforeTheMotionOutStillLetsTheButtonGo) {
   // Back in through an enter, then a motion: the release clicks.
   press(*b);
   move(*b, outside);
-  b->ui_graphic()->handle_event(*pointer_event<PointerEnter>(10, 10, 0));
+  input.enter(*b->ui_graphic(), pt(10), pt(10));
   move(*b, 10);
   EXPECT_TRUE(ui(*b).button_pressed());
   release(*b);
@@ -233,7 +193,7 @@ TEST_F(ButtonTest, TheRepeatPausesOutsideAndResumesInside) {
 TEST_F(ButtonTest, TheRepeatStopsOnGrabLossAndOnDisabling) {
   auto b = make_button(Args().kw("repeating?", true));
   press(*b);
-  GuiManager::current().release_pointer_grab();  // the window lost the pointer, say
+  input.lose_grab();
   harness.advance(1.0);
   EXPECT_EQ(actions.size(), 1u);
   EXPECT_FALSE(ui(*b).grabbed());
@@ -317,7 +277,7 @@ TEST_F(ButtonTest, ActionKeysOfARepeatingButton) {
   b->become_active();
   key(*b, u'\r');
   auto elsewhere = make<Frame>();
-  GuiManager::current().focus_manager().set_focus(elsewhere.get());
+  input.focus(*elsewhere);
   EXPECT_FALSE(ui(*b).button_pressed());
   EXPECT_FALSE(ui(*b).timer()->enabled());
   harness.advance(1.0);
@@ -331,7 +291,7 @@ TEST_F(ButtonTest, TakeActionQueuesWithoutTheUI) {
   EXPECT_EQ(test::pending_classes(b.get()), std::vector<std::string>{"Action"});
   harness.run_until_idle();
   EXPECT_EQ(actions.size(), 1u);
-  EXPECT_TRUE(recorded.empty());  // the test recorder hears only user clicks
+  EXPECT_TRUE(log.entries().empty());  // the test recorder hears only user clicks
   EXPECT_FALSE(ui(*b).button_pressed());
 }
 
@@ -448,7 +408,7 @@ TEST_F(ButtonTest, TestRunClick) {
   auto b = make_button();
   EXPECT_TRUE(b->test_run("Click", {}).is_null());
   EXPECT_EQ(actions.size(), 1u);
-  EXPECT_EQ(recorded, std::vector<std::string>{"Click/0"});
+  EXPECT_EQ(log.lines(b.get()), std::vector<std::string>{"Click"});
   EXPECT_EQ(GuiManager::current().focus_manager().focus(), b->ui_graphic());
   EXPECT_TRUE(ui(*b).focus());
 
@@ -499,16 +459,18 @@ TEST_F(ButtonTest, ActiveColorsFollowTheState) {
 TEST_F(ButtonTest, FirstLayoutMarksTheUIRendered) {
   auto b = make_with<CommandButton>(Args());
   EXPECT_FALSE(ui(*b).has_been_rendered());
-  b->ui_graphic()->set_size(LayoutContext{}, GRect::of_size(pt(10), pt(10)));
+  test::lay_out(*b->ui_graphic(), pt(10), pt(10));
   EXPECT_TRUE(ui(*b).has_been_rendered());
 }
 
 class FancyButtonUI : public PlaceholderCommandButtonUI {};
 
 TEST_F(ButtonTest, ALookAndFeelSuppliesTheUI) {
-  current_look_and_feel().register_factory<CommandButton>([] { return Ref<Graphic>(make<FancyButtonUI>()); });
+  test::TestLookAndFeel laf;
+  laf.register_ui<CommandButton, FancyButtonUI>();
   auto b = make_button();
-  current_look_and_feel().clear_factory<CommandButton>();
+  laf.clear_factory<CommandButton>();
+  EXPECT_EQ(laf.made(), 1);
   EXPECT_NE(dynamic_cast<FancyButtonUI*>(b->ui_object()), nullptr);
   press(*b);
   release(*b);
