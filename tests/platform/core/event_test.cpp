@@ -73,3 +73,23 @@ TEST(EventTarget, HandlersCanBeRemovedByTheirEventClass) {
   a->handle_event(*e);
   EXPECT_EQ(log, (std::vector<std::string>{"any", "a:class"}));
 }
+
+TEST(EventTarget, HandlersRemovedDuringDeliveryAreNotCalledAfterwards) {
+  test::Harness h;
+  std::vector<std::string> log;
+  auto a = target(log, "a");
+  EventTarget::HandlerId self = 0, later = 0;
+  self = a->add_event_handler([&](Event&) {
+    log.push_back("self");
+    a->remove_event_handler(self);  // a handler may remove itself while it runs
+    a->remove_event_handler(later);
+  });
+  later = a->add_event_handler([&](Event&) { log.push_back("later"); });
+  a->add_event_handler([&](Event&) { log.push_back("last"); });
+  EXPECT_EQ(a->handler_count(), 3u);
+  a->enqueue_event(Ref<Ping>(new Ping));
+  a->enqueue_event(Ref<Ping>(new Ping));
+  h.run_until_idle();
+  EXPECT_EQ(log, (std::vector<std::string>{"self", "last", "a:class", "last", "a:class"}));
+  EXPECT_EQ(a->handler_count(), 1u);
+}
