@@ -54,6 +54,7 @@ class ValueArray : public Object {
 public:
   ValueArray() = default;
   explicit ValueArray(std::vector<Any> values) : values(std::move(values)) {}
+  static Any of(std::vector<Any> values) { return Any(Ref<ValueArray>(new ValueArray(std::move(values)))); }
   bool equals(const Object& other) const override;
   std::size_t hash() const override;
   String object_describe() const override;
