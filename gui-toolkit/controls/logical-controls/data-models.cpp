@@ -99,7 +99,8 @@ struct AnyEqual {
 };
 
 // A stable merge sort that stays inside its buffers whatever the comparison answers.
-void merge_sort(std::vector<Any>& v, const ComparisonProc& less) {
+template <class Less>
+void merge_sort(std::vector<Any>& v, const Less& less) {
   const std::size_t n = v.size();
   std::vector<Any> buf(n);
   for (std::size_t width = 1; width < n; width *= 2) {
@@ -118,9 +119,10 @@ void merge_sort(std::vector<Any>& v, const ComparisonProc& less) {
 
 bool default_less(const Any& a, const Any& b) {
   auto rank = [](const Any& v) {
-    if (v.type().is_numeric()) return 0;
+    const auto k = v.payload().index();
+    if (v.holds<std::int32_t>() || v.holds<std::int64_t>() || v.holds<float>() || v.holds<double>()) return 0;
     if (v.holds<String>()) return 1;
-    return 2 + static_cast<int>(v.payload().index());
+    return 2 + static_cast<int>(k);
   };
   int ra = rank(a), rb = rank(b);
   if (ra != rb) return ra < rb;
@@ -257,7 +259,8 @@ void DefaultListModel::splice(const std::vector<Any>& values, int index) {
 void DefaultListModel::sort(const ComparisonProc& comparison_proc) {
   // Sorted on a copy: a comparison that touches the model sees it whole.
   std::vector<Any> sorted = array_;
-  merge_sort(sorted, comparison_proc ? comparison_proc : ComparisonProc(default_less));
+  if (comparison_proc) merge_sort(sorted, comparison_proc);
+  else merge_sort(sorted, default_less);
   array_ = std::move(sorted);
   fire_interval_changed(0, size() - 1);
 }
@@ -304,8 +307,15 @@ void ReadOnlyListModel::remove(int, int, bool) { unmodifiable(); }
 
 // ---- Items ---------------------------------------------------------------------------------------------
 
+namespace {
+// Keyword names, made once: items are built by the million.
+const String& kw_value() { static const String s("value"); return s; }
+const String& kw_label() { static const String s("label"); return s; }
+const String& kw_enabled() { static const String s("enabled?"); return s; }
+}  // namespace
+
 void ListItem::init(Args& args) {
-  init_value_ = args.take_or("value", Any());
+  if (auto v = args.take(kw_value())) init_value_ = std::move(*v);
   SelectableItem::init(args);
 }
 
@@ -326,10 +336,10 @@ void ListValueItem::init(Args& args) {
     x = args.positional().front();
     args.positional().erase(args.positional().begin());
   }
-  Any label = args.take_or("label", Any());
-  Any value = args.take_or("value", Any());
-  enabled_ = args.take_or("enabled?", true).as_bool();
-  args.kw("value", value.is_null() ? x : value);
+  Any label = args.take_or(kw_label(), Any());
+  Any value = args.take_or(kw_value(), Any());
+  if (auto e = args.take(kw_enabled())) enabled_ = e->as_bool();
+  args.kw(kw_value(), value.is_null() ? x : value);
   (void)label;
   ListItem::init(args);
 }
@@ -342,7 +352,7 @@ void ListValueItem::set_selected_quietly(bool b) {
 }
 
 void ListSeparator::init(Args& args) {
-  if (!args.has("value")) args.kw("value", "-");
+  if (!args.has(kw_value())) args.kw(kw_value(), "-");
   ListItem::init(args);
 }
 

@@ -39,7 +39,7 @@ public:
 
 // The message of one report. except_for is the control that is not told (the source of a -quietly
 // mutation), or null.
-class ListModelChange : public Object {
+class ListModelChange final : public Object {
 public:
   enum class Kind { added, removed, changed };
   ListModelChange(Kind kind, int lower, int upper, ListModelControl* except_for)

@@ -34,7 +34,8 @@ void ListModelControl::init_list_model_control(Ref<ListModel> model, ListItemCre
 }
 
 Ref<ListItem> ListModelControl::default_list_item_creation_proc(const Any& value) {
-  if (value.equals(Any("-"))) return make<ListSeparator>();
+  static const Any dash(String("-"));
+  if (value.equals(dash)) return make<ListSeparator>();
   return make<ListValueItem>(value);
 }
 
