@@ -7,6 +7,7 @@
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
+#include "platform/gui-base/Label.h"
 
 namespace orvo {
 
@@ -314,9 +315,27 @@ const String& kw_label() { static const String s("label"); return s; }
 const String& kw_enabled() { static const String s("enabled?"); return s; }
 }  // namespace
 
+const OptionKey& ListItem::enabled_option_key() {
+  static const OptionKey& key = [] () -> const OptionKey& {
+    add_option_handler<ListItem>("enabled?", OptionScope::nonlocal, &ListItem::on_enabled_changed);
+    return *OptionKey::find("enabled?");
+  }();
+  return key;
+}
+
 void ListItem::init(Args& args) {
+  enabled_option_key();
   if (auto v = args.take(kw_value())) init_value_ = std::move(*v);
   SelectableItem::init(args);
+  // TODO(stretch): the width is to be a stretchy elastic once the toolkit has add-stretch.
+  set_option(opt::opaque_to_events, true);
+}
+
+void ListItem::on_enabled_changed(const Any&) {
+  const Any* local = local_option(enabled_option_key());
+  if (!local) return;
+  if (local->holds<bool>() && local->as_bool()) remove_option(enabled_option_key());
+  else set_selected(false);
 }
 
 Any ListItem::value() const {
@@ -338,22 +357,61 @@ void ListValueItem::init(Args& args) {
   }
   Any label = args.take_or(kw_label(), Any());
   Any value = args.take_or(kw_value(), Any());
-  if (auto e = args.take(kw_enabled())) enabled_ = e->as_bool();
+  const bool enabled = args.take_or(kw_enabled(), true).as_bool();
   args.kw(kw_value(), value.is_null() ? x : value);
-  (void)label;
   ListItem::init(args);
+  set_option(opt::text_selectable, false);
+  label_ = to_graphic(label.is_null() ? x : label);
+  if (label_) add(label_);
+  if (!enabled) set_option(enabled_option_key(), false);
+}
+
+void ListValueItem::set_label(const Any& label) {
+  label_ = to_graphic(label);
+  if (label_) add(label_, true);
+  else clear();
 }
 
 void ListValueItem::set_selected_quietly(bool b) {
-  if (b && !enabled_) return;
+  if (b) {
+    const Any* local = local_option(enabled_option_key());
+    if (local && !(local->holds<bool>() && local->as_bool())) return;
+  }
   if (b == selected_) return;
   selected_ = b;
   adjust_visuals();
 }
 
+void ListValueItem::adjust_visuals() {
+  ListModelControl* c = list_model_control();
+  if (!c || !selected_ || !c->highlights_selected_items()) {
+    remove_option(opt::background);
+    remove_option(opt::color);
+    return;
+  }
+  if (!c->list_item_selected_background.is_null()) set_option(opt::background, c->list_item_selected_background);
+  if (!c->list_item_selected_foreground.is_null()) set_option(opt::color, c->list_item_selected_foreground);
+}
+
+String ListValueItem::style_element() const {
+  String s = get_option(opt::style_element).as_string();
+  return s.empty() ? String("ListValueItem") : s;
+}
+
 void ListSeparator::init(Args& args) {
   if (!args.has(kw_value())) args.kw(kw_value(), "-");
   ListItem::init(args);
+  set_option(opt::text_selectable, false);
+  set_option(enabled_option_key(), false);
+  add(create_separator_graphic());
+}
+
+// The toolkit has no menu separator graphic yet; an empty graphic stands in for it.
+Ref<Graphic> ListSeparator::create_separator_graphic() { return make<Graphic>(); }
+
+String ListSeparator::style_element() const {
+  String s = get_option(opt::style_element).as_string();
+  return s.empty() ? String("ListSeparator") : s;
 }
 
 }  // namespace orvo

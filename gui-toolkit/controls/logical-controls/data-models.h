@@ -22,6 +22,7 @@
 #include "platform/core/Any.h"
 #include "platform/core/Args.h"
 #include "platform/core/Object.h"
+#include "platform/gui-base/Box.h"
 #include "platform/util/Observer.h"
 
 namespace orvo {
@@ -162,7 +163,7 @@ public:
 
 // ---- Items ---------------------------------------------------------------------------------------------
 
-class SelectableItem : public Object {
+class SelectableItem : public Frame {
 public:
   virtual Any value() const = 0;
   virtual bool selected() const { return false; }
@@ -172,9 +173,11 @@ public:
 };
 
 // An item belongs to at most one control: attached (control set, index its position there) or detached.
+// An item's own enabled? of false deselects it through the notifying setter; a local true is dropped again,
+// so an item can be disabled on its own but not enabled inside a disabled control.
 class ListItem : public SelectableItem {
 public:
-  // Keyword value (default null), kept as init_value.
+  // Keyword value (default null), kept as init_value; the rest goes to the frame.
   void init(Args& args) override;
 
   // The model's value at the item's index; null when detached. Not init_value.
@@ -186,31 +189,39 @@ public:
   ListModelControl* list_model_control() const { return control_; }
   int index() const { return index_; }
 
+  // The key of enabled?, looked up once per process.
+  static const OptionKey& enabled_option_key();
+
 protected:
   Any init_value_;
 
 private:
   friend class ListModelControl;  // keeps control_ and index_ current
+  void on_enabled_changed(const Any& value);
   ListModelControl* control_ = nullptr;  // back reference, cleared by the control when it drops the item
   int index_ = 0;
 };
 
 class ListValueItem : public ListItem {
 public:
-  // One positional x; keywords label (null), value (null) and enabled? (true). The value is value when
-  // given and not null, else x.
+  // One positional x; keywords label (null), value (null) and enabled? (true). The item shows label, or
+  // else x as a visual; its value is value when given and not null, else x.
   void init(Args& args) override;
 
   bool selected() const override { return selected_; }
-  // Never tells the control.
+  // Ignored for true while the item's own enabled? is not true; never tells the control.
   void set_selected_quietly(bool b) override;
   bool selectable() const override { return true; }
-  bool item_enabled() const { return enabled_; }
-  virtual void adjust_visuals() {}
+  Graphic* label() const { return label_.get(); }
+  // Replaces the shown visual.
+  void set_label(const Any& label);
+  // The selection highlight from the control's fills (none under a check-button list).
+  virtual void adjust_visuals();
+  String style_element() const override;
 
 private:
+  Ref<Graphic> label_;
   bool selected_ = false;
-  bool enabled_ = true;
 };
 
 // Never selectable, never selected.
@@ -218,6 +229,8 @@ class ListSeparator : public ListItem {
 public:
   // Keyword value, default "-".
   void init(Args& args) override;
+  virtual Ref<Graphic> create_separator_graphic();
+  String style_element() const override;
 };
 
 }  // namespace orvo

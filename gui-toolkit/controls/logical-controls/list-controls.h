@@ -58,6 +58,8 @@ public:
   // "-" gives a separator, anything else a ListValueItem built from the value.
   static Ref<ListItem> default_list_item_creation_proc(const Any& value);
 
+  // Whether selected items show the highlight fills (a check-button list shows its checks instead).
+  virtual bool highlights_selected_items() const { return true; }
   // Fills for selected items, or null.
   Any list_item_selected_background;
   Any list_item_selected_foreground;

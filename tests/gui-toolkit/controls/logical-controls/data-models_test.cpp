@@ -9,6 +9,7 @@
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
 #include "list-model-checker.h"
 #include "platform/core/Message.h"
+#include "platform/gui-base/Label.h"
 
 namespace orvo {
 namespace {
@@ -297,15 +298,73 @@ TEST(ListItems, SeparatorIsNeverSelected) {
   EXPECT_EQ(make<ListSeparator>(kw("value", 5))->init_value().as_int(), 5);
 }
 
-TEST(ListItems, DisabledItemRefusesSelection) {
+TEST(ListItems, LabelOverridesOnlyWhatIsShown) {
+  auto item = make<ListValueItem>("three", kw("value", 3));
+  EXPECT_EQ(item->get_text(), String("three"));
+  auto labelled = make<ListValueItem>("x", kw("label", "shown"));
+  EXPECT_EQ(labelled->get_text(), String("shown"));
+  EXPECT_EQ(labelled->init_value().as_string(), String("x"));
+  labelled->set_label("one");
+  labelled->set_label("two");
+  EXPECT_EQ(labelled->graphical_child_count(), 1u);
+  EXPECT_EQ(labelled->get_text(), String("two"));
+  EXPECT_EQ(make<ListValueItem>(4)->get_text(), String("4"));
+  EXPECT_EQ(item->style_element(), String("ListValueItem"));
+  EXPECT_EQ(make<ListSeparator>()->style_element(), String("ListSeparator"));
+  item->set_option(opt::style_element, String("Fancy"));
+  EXPECT_EQ(item->style_element(), String("Fancy"));
+}
+
+// A control that counts the selection changes it is told of.
+struct CountingControl : RecordingControl {
+  using RecordingControl::RecordingControl;
+  void notify_item_selected(ListItem& item) override { told += item.selected() ? 1 : -1; }
+  bool highlights_selected_items() const override { return highlight; }
+  int told = 0;
+  bool highlight = true;
+};
+
+TEST(ListItems, OwnEnabledFalseDeselectsAndRefusesButAnInheritedOneDoesNot) {
   auto off = make<ListValueItem>("x", kw("enabled?", false));
   off->set_selected(true);
   EXPECT_FALSE(off->selected());
-  auto on = make<ListValueItem>("y");
-  on->set_selected(true);
-  EXPECT_TRUE(on->selected());
-  on->set_selected_quietly(false);
-  EXPECT_FALSE(on->selected());
+
+  auto m = model_of(ints({1, 2}));
+  CountingControl c(m);
+  ListItem* item = c.get(0);
+  item->set_selected(true);
+  EXPECT_EQ(c.told, 1);
+  item->set_option(opt::enabled, false);  // deselected through the notifying setter
+  EXPECT_FALSE(item->selected());
+  EXPECT_EQ(c.told, 0);
+  item->set_option(opt::enabled, true);  // a local true is dropped: the item inherits again
+  EXPECT_FALSE(item->has_local_option(opt::enabled));
+  item->set_selected(true);
+  EXPECT_TRUE(item->selected());
+
+  auto holder = make<Frame>(kw("enabled?", false));
+  auto inside = make<ListValueItem>("y");
+  holder->add(inside);
+  EXPECT_FALSE(inside->enabled());
+  inside->set_selected(true);  // inside a disabled parent, still selectable
+  EXPECT_TRUE(inside->selected());
+}
+
+TEST(ListItems, HighlightFollowsSelectionAndTheControlsFills) {
+  auto m = model_of(ints({1}));
+  CountingControl c(m);
+  c.list_item_selected_background = String("navy");
+  c.list_item_selected_foreground = String("white");
+  ListItem* item = c.get(0);
+  item->set_selected(true);
+  EXPECT_EQ(item->get_option(opt::background).as_string(), String("navy"));
+  EXPECT_EQ(item->get_option(opt::color).as_string(), String("white"));
+  item->set_selected(false);
+  EXPECT_FALSE(item->has_local_option(opt::background));
+  EXPECT_FALSE(item->has_local_option(opt::color));
+  c.highlight = false;
+  item->set_selected(true);
+  EXPECT_FALSE(item->has_local_option(opt::background));
 }
 
 }  // namespace
