@@ -4,6 +4,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
+#include "gui-toolkit/controls/logical-controls/list-control-uis.h"
 
 namespace orvo {
 
@@ -327,6 +328,302 @@ void MultipleSelectionListControl::uncount_selected(int lower, int upper) {
   const int n = static_cast<int>(items_.size());
   for (int i = std::max(lower, 0); i <= upper && i < n; ++i)
     if (items_[static_cast<std::size_t>(i)]->selected()) --selected_count_;
+}
+
+
+// ---- ListBox -------------------------------------------------------------------------------------------
+
+namespace {
+
+// An enumeration keyword: its ordinal or its name; anything else is the core's conversion error.
+template <class E>
+E enum_argument(const Any& v, std::initializer_list<const char*> names) {
+  if (v.holds<String>()) {
+    int i = 0;
+    for (const char* n : names) {
+      if (v.as_string() == String(n)) return static_cast<E>(i);
+      ++i;
+    }
+  } else if (v.type().is_numeric()) {
+    int i = v.as_int();
+    if (i >= 0 && i < static_cast<int>(names.size())) return static_cast<E>(i);
+  }
+  throw_cast_error(v, Type::int_type());
+}
+
+// The index a test description names, or -1.
+int parse_index(const String& s) {
+  if (s.empty() || s.size() > 10) return -1;
+  long long v = 0;
+  for (char16_t c : s.view()) {
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v > INT32_MAX ? -1 : static_cast<int>(v);
+}
+
+}  // namespace
+
+ListBox::~ListBox() {
+  if (auto* ui = list_box_ui()) ui->set_control(nullptr);
+}
+
+void ListBox::init(Args& args) {
+  selected_count_ = 0;
+  if (auto p = args.take("selection-policy"))
+    selection_policy_ = enum_argument<SelectionPolicy>(*p, {"single", "multiple", "disabled"});
+  if (auto s = args.take("style"))
+    style_ = enum_argument<ListBoxStyle>(*s, {"standard", "checkbutton", "toggle"});
+  // The user preferences for the highlight fills are not kept by the toolkit yet; no fill until then.
+  list_item_selected_background = Any();
+  list_item_selected_foreground = Any();
+  init_list_model_control(args);
+  Any value = args.take_or("value", Any());
+  Any ui = args.take_or("ui-object", Any());
+  set_ui_object(ui.is_null() ? create_default_ui_object() : ui.as_ref<Graphic>());
+  Frame::init(args);
+  set_value(value);
+  react_to_state_change();
+}
+
+ListBoxUI* ListBox::list_box_ui() const { return dynamic_cast<ListBoxUI*>(ui_.get()); }
+
+void ListBox::set_ui_object(Ref<Graphic> ui) {
+  if (ui == ui_) return;
+  if (auto* old = list_box_ui()) old->set_control(nullptr);
+  ui_ = std::move(ui);
+  if (auto* now = list_box_ui()) now->set_control(this);
+  if (ui_) add(ui_, true);
+  else clear();
+}
+
+Ref<Graphic> ListBox::create_default_ui_object() { return make<PlaceholderListBoxUI>(); }
+
+void ListBox::become_active() { request_key_focus(); }
+
+Any ListBox::value() const { return ValueArray::of(selected_values()); }
+
+void ListBox::set_value(const Any& v) {
+  select_values(v);
+  react_to_state_change();
+}
+
+Any ListBox::form_value() const {
+  std::vector<Any> out;
+  for (const Any& v : selected_values()) {
+    if (v.is_null()) continue;
+    out.push_back(v.holds<String>() ? v : Any(v.to_display_string()));
+  }
+  if (out.empty()) return Any();
+  return ValueArray::of(std::move(out));
+}
+
+void ListBox::set_style(ListBoxStyle s) {
+  if (s == style_) return;
+  style_ = s;
+  if (auto* ui = list_box_ui()) ui->rebuild_list();
+  for (auto& item : items_)
+    if (item->selected())
+      if (auto* v = dynamic_cast<ListValueItem*>(item.get())) v->adjust_visuals();
+}
+
+void ListBox::selection_policy_changed() {
+  if (auto* ui = list_box_ui()) ui->rebuild_list();
+}
+
+void ListBox::item_selection_changed(ListItem& item) {
+  if (auto* ui = list_box_ui()) ui->notify_item_selected(item);
+}
+
+void ListBox::queue_value_changed() { enqueue_event(make<ValueChanged>()); }
+void ListBox::queue_value_finished() { enqueue_event(make<ValueFinished>()); }
+
+bool ListBox::rendered() const {
+  auto* ui = list_box_ui();
+  return ui && ui->has_been_rendered();
+}
+
+void ListBox::notify_interval_added(int lower, int upper, ListItem* item) {
+  MultipleSelectionListControl::notify_interval_added(lower, upper, item);
+  auto* ui = list_box_ui();
+  if (!ui || upper < lower) return;
+  if (ui->has_been_rendered())
+    for (int i = lower; i <= upper; ++i) ui->setup_item(i);
+  const int shift = upper - lower + 1;
+  if (ui->selection_anchor() >= lower) ui->set_selection_anchor(ui->selection_anchor() + shift);
+  if (ui->selection_point() >= lower) ui->set_selection_point(ui->selection_point() + shift);
+}
+
+void ListBox::notify_interval_changed(int lower, int upper, ListItem* item) {
+  uncount_selected(lower, upper);
+  const bool r = rendered() && lower <= upper;
+  if (r)
+    for (int i = upper; i >= lower; --i) list_box_ui()->teardown_item(i);
+  MultipleSelectionListControl::notify_interval_changed(lower, upper, item);
+  if (r)
+    for (int i = lower; i <= upper; ++i) list_box_ui()->setup_item(i);
+}
+
+void ListBox::notify_interval_removed(int lower, int upper) {
+  uncount_selected(lower, upper);
+  const bool r = rendered();
+  if (r && lower <= upper)
+    for (int i = upper; i >= lower; --i) list_box_ui()->teardown_item(i);
+  MultipleSelectionListControl::notify_interval_removed(lower, upper);
+  ListBoxUI* attached = list_box_ui();
+  if (!attached) return;
+  ListBoxUI& ui = *attached;
+  if (!r) {
+    // Not drawn yet: anchor and point only stay inside the shorter list.
+    ui.set_selection_point(ui.selection_point());
+    ui.set_selection_anchor(ui.selection_anchor());
+    return;
+  }
+  const int point = ui.selection_point();
+  if (lower <= upper) {
+    if (point >= lower && point <= upper) ui.set_selection_point(-1);
+    else if (point > upper) ui.set_selection_point(point - (upper - lower + 1));
+  }
+  ui.set_selection_anchor(ui.selection_point());
+}
+
+void ListBox::rebuild_from_data_model() {
+  auto* ui = list_box_ui();
+  if (!ui) return MultipleSelectionListControl::rebuild_from_data_model();
+  ui->set_has_been_rendered(false);
+  MultipleSelectionListControl::rebuild_from_data_model();
+  ui->set_has_been_rendered(true);
+  ui->rebuild_list();
+}
+
+void ListBox::set_data_model(Ref<ListModel> model) {
+  if (!model || model.get() == data_model()) return;
+  std::vector<Any> kept = selected_values();
+  const bool had = !kept.empty();
+  MultipleSelectionListControl::set_data_model(model);
+  if (!had) return;
+  std::vector<Any> present;
+  const std::vector<int> found = data_model()->find_each(kept);
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (found[i] != -1) present.push_back(kept[i]);
+  set_value(ValueArray::of(std::move(present)));
+}
+
+String ListBox::style_element() const {
+  String s = get_option(opt::style_element).as_string();
+  return s.empty() ? String("ListBox") : s;
+}
+
+Any ListBox::get_test_property(const String& name) const {
+  if (name == String("items count")) return Any(size());
+  if (name == String("value")) {
+    std::u16string out;
+    bool first = true;
+    for (const auto& item : items_) {
+      if (!item->selected()) continue;
+      if (!first) out += u';';
+      first = false;
+      String text = item->get_text();
+      if (text.empty()) out += u"#" + String::from_int(item->index()).u16();
+      else out += text.u16();
+    }
+    return Any(String(std::move(out)));
+  }
+  return Frame::get_test_property(name);
+}
+
+int ListBox::get_index_from_desc(const String& desc) const {
+  if (desc.starts_with(u"#")) {
+    int n = parse_index(desc.substr(1));
+    return n >= 0 && n < size() ? n : -1;
+  }
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i]->get_text() == desc) return static_cast<int>(i);
+  return -1;
+}
+
+Any ListBox::test_run(const String& action, const std::vector<Any>& args) {
+  ListBoxUI* ui = list_box_ui();
+  if (!ui) return Frame::test_run(action, args);
+  auto desc = [&](std::size_t i) { return args[i].holds<String>() ? args[i].as_string() : args[i].to_display_string(); };
+  auto parse_or_fail = [&](std::size_t i) {
+    int index = get_index_from_desc(desc(i));
+    if (index < 0) error("Failed to parse the LisBox args for '%s'.", action);
+    return index;
+  };
+  if (action == String("Activate")) {
+    ORVO_ASSERT(args.size() <= 1, "args.size <= 1");
+    become_active();
+    if (args.size() == 1) {
+      int i = parse_or_fail(0);
+      ui->select_range(i, i, true);
+    }
+    enqueue_event(make<Action>());
+    return Any();
+  }
+  if (action == String("Select")) {
+    ORVO_ASSERT(args.size() == 1, "args.size == 1");
+    become_active();
+    std::vector<String> parts;
+    const String all = desc(0);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= all.size(); ++i)
+      if (i == all.size() || all[i] == u';') {
+        parts.push_back(all.substr(static_cast<std::ptrdiff_t>(start), static_cast<std::ptrdiff_t>(i - start)));
+        start = i + 1;
+      }
+    if (parts.size() > 1 && selection_policy_ != SelectionPolicy::multiple)
+      error("Cannot select more than one item in '%s'.", Ref<ListBox>(this));
+    std::vector<int> indexes;
+    for (const String& part : parts) {
+      int i = get_index_from_desc(part);
+      if (i < 0) error("Failed to parse the LisBox args for '%s'.", action);
+      indexes.push_back(i);
+    }
+    for (int i : indexes) ui->set_selection_anchor(i), ui->set_selection_point(i);
+    ui->select_indexes(indexes);
+  } else if (action == String("Deselect") || action == String("ExtendRange")) {
+    ORVO_ASSERT(args.size() == 1, "args.size == 1");
+    become_active();
+    int i = parse_or_fail(0);
+    ui->set_selection_anchor(i);
+    ui->set_selection_point(i);
+    if (action == String("ExtendRange")) {
+      ui->select_range(i, i, false);
+    } else if (get(i)->selected()) {
+      get(i)->set_selected(false);
+      fire_value_changed();
+    }
+  } else if (action == String("SelectRange") || action == String("AddRange") || action == String("DeselectRange")) {
+    run_range_action(action, args, *ui);
+  } else {
+    return Frame::test_run(action, args);
+  }
+  if (pending_value_) fire_value_finished();
+  return Any();
+}
+
+void ListBox::run_range_action(const String& action, const std::vector<Any>& args, ListBoxUI& ui) {
+  ORVO_ASSERT(args.size() == 2, "args.size == 2");
+  become_active();
+  int ends[2];
+  for (std::size_t k = 0; k < 2; ++k) {
+    ends[k] = get_index_from_desc(args[k].holds<String>() ? args[k].as_string() : args[k].to_display_string());
+    if (ends[k] < 0) error("Failed to parse the arguments for '%s'.", action);
+  }
+  const int lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
+  if (action == String("DeselectRange")) {
+    bool any = false;
+    for (int i = lo; i <= hi; ++i)
+      if (get(i)->selected()) {
+        any = true;
+        get(i)->set_selected(false);
+      }
+    if (any) fire_value_changed();
+    return;
+  }
+  ui.set_selection_point(ends[1]);
+  ui.select_range(lo, hi, action == String("SelectRange"));
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 // Contents:
 //   ListModelControl               the mix-in of every list control: one item per model value
 //   MultipleSelectionListControl   the selection bookkeeping of a list box (count, policy, value)
+//   ListBox                        the always-open list control
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "gui-toolkit/controls/logical-controls/selection.h"
+#include "platform/gui-base/Box.h"
 
 namespace orvo {
 
@@ -131,6 +133,68 @@ protected:
 
 private:
   void check_range(int index, const char* message) const;
+};
+
+enum class ListBoxStyle { standard = 0, checkbutton = 1, toggle = 2 };
+
+class ListBoxUI;
+
+// The list box: its value is a ValueArray of the values of the selected items, in index order. Drawing
+// and input belong to its ListBoxUI; the list box keeps that UI in step with the items it reports.
+class ListBox : public Frame, public MultipleSelectionListControl {
+public:
+  // Keywords value, data-model, list-item-creation-proc, selection-policy (a SelectionPolicy as int, or
+  // its name), style (likewise), ui-object; positional values and items are appended.
+  void init(Args& args) override;
+  ~ListBox() override;
+
+  // --- the value
+  Any value() const;
+  void set_value(const Any& v);
+  bool has_value() const { return selected_item_count() != 0; }
+  void unset_value() { deselect_all_items(); }
+  // A ValueArray of the form strings of the selected values, or null when there is none.
+  Any form_value() const;
+
+  ListBoxStyle style() const { return style_; }
+  void set_style(ListBoxStyle s);
+  bool highlights_selected_items() const override { return style_ != ListBoxStyle::checkbutton; }
+
+  void set_data_model(Ref<ListModel> model) override;
+  void notify_interval_added(int lower, int upper, ListItem* item = nullptr) override;
+  void notify_interval_removed(int lower, int upper) override;
+  void notify_interval_changed(int lower, int upper, ListItem* item = nullptr) override;
+  void rebuild_from_data_model() override;
+
+  // --- the UI object
+  ListBoxUI* list_box_ui() const;
+  Graphic* ui_object() const { return ui_.get(); }
+  void set_ui_object(Ref<Graphic> ui);
+  virtual Ref<Graphic> create_default_ui_object();
+  virtual void react_to_state_change() {}
+  // Makes the list box the active control (test actions).
+  virtual void become_active();
+
+  void add_from_init_args(const Any& value) override { append(value); }
+  String style_element() const override;
+  String test_type_name() const override { return String("OrvoList"); }
+  Any get_test_property(const String& name) const override;
+  // "#n" is index n when in range; anything else the first item whose text equals it; -1 when none.
+  int get_index_from_desc(const String& desc) const;
+  Any test_run(const String& action, const std::vector<Any>& args) override;
+
+protected:
+  void queue_value_changed() override;
+  void queue_value_finished() override;
+  void item_selection_changed(ListItem& item) override;
+  void selection_policy_changed() override;
+  Ref<Object> items_owner() override { return Ref<Object>(this); }
+
+private:
+  bool rendered() const;
+  void run_range_action(const String& action, const std::vector<Any>& args, ListBoxUI& ui);
+  ListBoxStyle style_ = ListBoxStyle::standard;
+  Ref<Graphic> ui_;
 };
 
 }  // namespace orvo
