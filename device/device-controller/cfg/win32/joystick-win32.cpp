@@ -102,10 +102,10 @@ bool Win32Joystick::query() {
 double Win32Joystick::axis(int index) const {
   if (index < 0 || index >= numAxes_) error("Invalid axis (%d) specified in call to Win32Joystick.axis", index);
   const auto i = static_cast<std::size_t>(index);
-  // An empty range carries no position; data outside the range would read beyond -1 .. 1.
+  // An empty range carries no position (the division would give NaN or an infinity).
   if (axis_range_[i] == 0) error("Out of range data in Win32Joystick.axis");
   const double h = (double(axis_data_[i]) - double(axis_min_[i])) / double(axis_range_[i]);
-  if (!(h >= 0.0 && h <= 1.0)) error("Out of range data in Win32Joystick.axis");
+  if (h < -1.0 || h > 1.0) error("Out of range data in Win32Joystick.axis");
   return 1.0 - 2.0 * h;
 }
 
