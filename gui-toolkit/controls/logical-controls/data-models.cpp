@@ -39,14 +39,14 @@ String ValueArray::object_describe() const {
 
 // ---- ListModel -----------------------------------------------------------------------------------------
 
-void ListModel::register_control(ListModelControl& control) { control.observe(*this); }
+void ListModel::register_control(ListModelControl& control) { control.model_observer().observe(*this); }
 
-void ListModel::unregister_control(ListModelControl& control) { control.stop_observing(*this); }
+void ListModel::unregister_control(ListModelControl& control) { control.model_observer().stop_observing(*this); }
 
 std::vector<ListModelControl*> ListModel::controls_used_by() const {
   std::vector<ListModelControl*> out;
   for (Observer* o : observers())
-    if (auto* c = dynamic_cast<ListModelControl*>(o)) out.push_back(c);
+    if (auto* c = ListModelControl::from_observer(o)) out.push_back(c);
   return out;
 }
 

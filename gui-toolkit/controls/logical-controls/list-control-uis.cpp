@@ -6,8 +6,13 @@
 
 namespace orvo {
 
+void ListBoxUI::set_control(MultiUIControlFrame* c) {
+  ControlUIOf<Frame>::set_control(c);
+  list_box_ = dynamic_cast<ListBox*>(c);
+}
+
 int ListBoxUI::clamp(int index) const {
-  const int size = control_ ? control_->size() : 0;
+  const int size = list_box_ ? list_box_->size() : 0;
   if (index < 0) return -1;
   return std::min(index, size - 1);
 }
@@ -21,16 +26,17 @@ void ListBoxUI::set_size(const LayoutContext& lc, const GRect& bounds) {
 
 void ListBoxUI::on_focus_in(FocusIn& e) {
   focus_ = true;
-  Frame::on_focus_in(e);
+  ControlUIOf<Frame>::on_focus_in(e);
 }
 
 void ListBoxUI::on_focus_out(FocusOut& e) {
   focus_ = false;
-  Frame::on_focus_out(e);
+  ControlUIOf<Frame>::on_focus_out(e);
 }
 
 void ListBoxUI::select_range(int lower, int upper, bool exclusive) {
-  ListBox& box = *control_;
+  if (!list_box_) return;
+  ListBox& box = *list_box_;
   const int n = static_cast<int>(box.list_items().size());
   bool changed = false;
   auto flip = [&](int i, bool b) {
@@ -47,7 +53,8 @@ void ListBoxUI::select_range(int lower, int upper, bool exclusive) {
 }
 
 void ListBoxUI::select_indexes(const std::vector<int>& indexes) {
-  ListBox& box = *control_;
+  if (!list_box_) return;
+  ListBox& box = *list_box_;
   const int n = static_cast<int>(box.list_items().size());
   for (int i : indexes)
     if (i < 0 || i >= n) aref_out_of_bounds(i, n);

@@ -11,10 +11,11 @@ namespace orvo {
 
 // The UI of a list box. Anchor and point are item indexes, -1 when none, kept inside the list by their
 // setters. The whole list is built on the first set_size.
-class ListBoxUI : public Frame {
+class ListBoxUI : public ControlUIOf<Frame> {
 public:
-  ListBox* control() const { return control_; }
-  void set_control(ListBox* c) { control_ = c; }
+  // The control as a list box (null when it is none).
+  ListBox* list_box() const { return list_box_; }
+  void set_control(MultiUIControlFrame* c) override;
 
   int selection_point() const { return selection_point_; }
   int selection_anchor() const { return selection_anchor_; }
@@ -41,7 +42,7 @@ public:
 
 private:
   int clamp(int index) const;
-  ListBox* control_ = nullptr;  // back reference, cleared by the list box
+  ListBox* list_box_ = nullptr;  // the control, cached at set_control
   int selection_anchor_ = -1;
   int selection_point_ = -1;
   bool focus_ = false;

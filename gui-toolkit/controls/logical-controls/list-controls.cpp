@@ -12,7 +12,12 @@ namespace orvo {
 
 ListModelControl::~ListModelControl() {
   for (auto& item : items_) item->control_ = nullptr;
-  stop_observing_all();
+  link_.stop_observing_all();
+}
+
+ListModelControl* ListModelControl::from_observer(Observer* o) {
+  auto* link = dynamic_cast<ModelLink*>(o);
+  return link ? &link->control : nullptr;
 }
 
 void ListModelControl::init_list_model_control(Args& args) {
@@ -174,14 +179,16 @@ void ListModelControl::rebuild_from_data_model() {
   notify_interval_added(0, data_model_->size() - 1);
 }
 
-void ListModelControl::handle_observer_message(Observable& sender, const Any& message) {
-  if (&sender != static_cast<Observable*>(data_model_.get())) return;
-  auto* change = message.as<ListModelChange>();
-  if (!change || change->except_for == this) return;
-  switch (change->kind) {
-    case ListModelChange::Kind::added: notify_interval_added(change->lower, change->upper); break;
-    case ListModelChange::Kind::removed: notify_interval_removed(change->lower, change->upper); break;
-    case ListModelChange::Kind::changed: notify_interval_changed(change->lower, change->upper); break;
+void ListModelControl::ModelLink::handle_observer_message(Observable& sender, const Any& message) {
+  if (auto* change = message.as<ListModelChange>()) control.hear(sender, *change);
+}
+
+void ListModelControl::hear(Observable& sender, const ListModelChange& change) {
+  if (&sender != static_cast<Observable*>(data_model_.get()) || change.except_for == this) return;
+  switch (change.kind) {
+    case ListModelChange::Kind::added: notify_interval_added(change.lower, change.upper); break;
+    case ListModelChange::Kind::removed: notify_interval_removed(change.lower, change.upper); break;
+    case ListModelChange::Kind::changed: notify_interval_changed(change.lower, change.upper); break;
   }
 }
 
@@ -364,10 +371,6 @@ int parse_index(const String& s) {
 
 }  // namespace
 
-ListBox::~ListBox() {
-  if (auto* ui = list_box_ui()) ui->set_control(nullptr);
-}
-
 void ListBox::init(Args& args) {
   selected_count_ = 0;
   if (auto p = args.take("selection-policy"))
@@ -379,27 +382,16 @@ void ListBox::init(Args& args) {
   list_item_selected_foreground = Any();
   init_list_model_control(args);
   Any value = args.take_or("value", Any());
-  Any ui = args.take_or("ui-object", Any());
-  set_ui_object(ui.is_null() ? create_default_ui_object() : ui.as_ref<Graphic>());
-  Frame::init(args);
+  AnyValueControlFrame::init(args);
   set_value(value);
   react_to_state_change();
 }
 
-ListBoxUI* ListBox::list_box_ui() const { return dynamic_cast<ListBoxUI*>(ui_.get()); }
+ListBoxUI* ListBox::list_box_ui() const { return dynamic_cast<ListBoxUI*>(ui_object()); }
 
-void ListBox::set_ui_object(Ref<Graphic> ui) {
-  if (ui == ui_) return;
-  if (auto* old = list_box_ui()) old->set_control(nullptr);
-  ui_ = std::move(ui);
-  if (auto* now = list_box_ui()) now->set_control(this);
-  if (ui_) add(ui_, true);
-  else clear();
+Ref<Graphic> ListBox::create_default_ui_object() {
+  return create_default_ui_object_for<ListBox, PlaceholderListBoxUI>();
 }
-
-Ref<Graphic> ListBox::create_default_ui_object() { return make<PlaceholderListBoxUI>(); }
-
-void ListBox::become_active() { request_key_focus(); }
 
 Any ListBox::value() const { return ValueArray::of(selected_values()); }
 
@@ -412,7 +404,8 @@ Any ListBox::form_value() const {
   std::vector<Any> out;
   for (const Any& v : selected_values()) {
     if (v.is_null()) continue;
-    out.push_back(v.holds<String>() ? v : Any(v.to_display_string()));
+    Any form = form_string(v);
+    if (!form.is_null()) out.push_back(form);
   }
   if (out.empty()) return Any();
   return ValueArray::of(std::move(out));
@@ -509,10 +502,7 @@ void ListBox::set_data_model(Ref<ListModel> model) {
   set_value(ValueArray::of(std::move(present)));
 }
 
-String ListBox::style_element() const {
-  String s = get_option(opt::style_element).as_string();
-  return s.empty() ? String("ListBox") : s;
-}
+String ListBox::style_element() const { return style_element_or(*this, "ListBox"); }
 
 Any ListBox::get_test_property(const String& name) const {
   if (name == String("items count")) return Any(size());
@@ -529,7 +519,7 @@ Any ListBox::get_test_property(const String& name) const {
     }
     return Any(String(std::move(out)));
   }
-  return Frame::get_test_property(name);
+  return AnyValueControlFrame::get_test_property(name);
 }
 
 int ListBox::get_index_from_desc(const String& desc) const {
@@ -544,7 +534,7 @@ int ListBox::get_index_from_desc(const String& desc) const {
 
 Any ListBox::test_run(const String& action, const std::vector<Any>& args) {
   ListBoxUI* ui = list_box_ui();
-  if (!ui) return Frame::test_run(action, args);
+  if (!ui) return AnyValueControlFrame::test_run(action, args);
   auto desc = [&](std::size_t i) { return args[i].holds<String>() ? args[i].as_string() : args[i].to_display_string(); };
   auto parse_or_fail = [&](std::size_t i) {
     int index = get_index_from_desc(desc(i));
@@ -597,7 +587,7 @@ Any ListBox::test_run(const String& action, const std::vector<Any>& args) {
   } else if (action == String("SelectRange") || action == String("AddRange") || action == String("DeselectRange")) {
     run_range_action(action, args, *ui);
   } else {
-    return Frame::test_run(action, args);
+    return AnyValueControlFrame::test_run(action, args);
   }
   if (pending_value_) fire_value_finished();
   return Any();

@@ -11,7 +11,7 @@
 
 #include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "gui-toolkit/controls/logical-controls/selection.h"
-#include "platform/gui-base/Box.h"
+#include "gui-toolkit/controls/logical-controls/shared.h"
 
 namespace orvo {
 
@@ -21,10 +21,10 @@ using ListItemCreationProc = std::function<Ref<ListItem>(const Any&)>;
 //   items_ has one entry per model value, the item at i standing for value i;
 //   every item in items_ has list_model_control() == this and index() == its position;
 //   an item dropped from items_ has list_model_control() null.
-class ListModelControl : public Observer {
+class ListModelControl {
 public:
-  ListModelControl() = default;
-  ~ListModelControl() override;
+  ListModelControl() : link_(*this) {}
+  virtual ~ListModelControl();
 
   // The constructor step, run before the frame part is built: keywords data-model (a new empty
   // DefaultListModel) and list-item-creation-proc (a Procedure from any to ListItem; the default proc).
@@ -66,17 +66,28 @@ public:
   Any list_item_selected_background;
   Any list_item_selected_foreground;
 
-  void handle_observer_message(Observable& sender, const Any& message) override;
+  // The observer through which the model reaches this control.
+  Observer& model_observer() { return link_; }
+  static ListModelControl* from_observer(Observer* o);
 
 protected:
   ItemArray items_;
 
 private:
+  // A member rather than a base, so that a control that is an observer of its own stays one.
+  struct ModelLink : Observer {
+    explicit ModelLink(ListModelControl& c) : control(c) {}
+    void handle_observer_message(Observable& sender, const Any& message) override;
+    ListModelControl& control;
+  };
+  void hear(Observable& sender, const ListModelChange& change);
+
   Ref<ListItem> make_item(const Any& value) const;
   void adopt(ListItem& item, int index);
   void renumber(int from);
   void check_interval(int lower, int upper, int size) const;
 
+  ModelLink link_;
   Ref<ListModel> data_model_;
   ListItemCreationProc creation_proc_;  // empty: the default proc
 };
@@ -141,20 +152,19 @@ class ListBoxUI;
 
 // The list box: its value is a ValueArray of the values of the selected items, in index order. Drawing
 // and input belong to its ListBoxUI; the list box keeps that UI in step with the items it reports.
-class ListBox : public Frame, public MultipleSelectionListControl {
+class ListBox : public AnyValueControlFrame, public MultipleSelectionListControl {
 public:
   // Keywords value, data-model, list-item-creation-proc, selection-policy (a SelectionPolicy as int, or
   // its name), style (likewise), ui-object; positional values and items are appended.
   void init(Args& args) override;
-  ~ListBox() override;
 
   // --- the value
-  Any value() const;
-  void set_value(const Any& v);
-  bool has_value() const { return selected_item_count() != 0; }
-  void unset_value() { deselect_all_items(); }
+  Any value() const override;
+  void set_value(const Any& v) override;
+  bool has_value() const override { return selected_item_count() != 0; }
+  void unset_value() override { deselect_all_items(); }
   // A ValueArray of the form strings of the selected values, or null when there is none.
-  Any form_value() const;
+  Any form_value() const override;
 
   ListBoxStyle style() const { return style_; }
   void set_style(ListBoxStyle s);
@@ -168,12 +178,7 @@ public:
 
   // --- the UI object
   ListBoxUI* list_box_ui() const;
-  Graphic* ui_object() const { return ui_.get(); }
-  void set_ui_object(Ref<Graphic> ui);
-  virtual Ref<Graphic> create_default_ui_object();
-  virtual void react_to_state_change() {}
-  // Makes the list box the active control (test actions).
-  virtual void become_active();
+  Ref<Graphic> create_default_ui_object() override;
 
   void add_from_init_args(const Any& value) override { append(value); }
   String style_element() const override;
@@ -194,7 +199,6 @@ private:
   bool rendered() const;
   void run_range_action(const String& action, const std::vector<Any>& args, ListBoxUI& ui);
   ListBoxStyle style_ = ListBoxStyle::standard;
-  Ref<Graphic> ui_;
 };
 
 }  // namespace orvo

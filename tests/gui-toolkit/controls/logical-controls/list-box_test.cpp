@@ -75,7 +75,7 @@ protected:
 
 TEST_F(ListBoxTest, ValueIsTheSelectedValuesInIndexOrder) {
   auto box = make<ListBox>("a", "b", "c");
-  EXPECT_EQ(box->ui_object()->class_name(), String("PlaceholderListBoxUI"));
+  EXPECT_EQ(box->ui_graphic()->class_name(), String("PlaceholderListBoxUI"));
   EXPECT_FALSE(box->has_value());
   EXPECT_TRUE(box->value().as<ValueArray>()->values.empty());
   EXPECT_TRUE(box->form_value().is_null());
@@ -309,7 +309,9 @@ TEST_F(ListBoxTest, TwoListBoxesFollowASeededRandomSequence) {
   auto consistent = [](ListModelControl& c) {
     auto& box = dynamic_cast<ListBox&>(c);
     ASSERT_EQ(box.selected_count(), box.selected_item_count());
-    if (box.selection_policy() == SelectionPolicy::single) ASSERT_LE(box.selected_count(), 1);
+    if (box.selection_policy() == SelectionPolicy::single) {
+      ASSERT_LE(box.selected_count(), 1);
+    }
     if (auto* ui = box.list_box_ui()) {
       ASSERT_GE(ui->selection_point(), -1);
       ASSERT_LT(ui->selection_point(), box.size());

@@ -69,8 +69,9 @@ private:
     if (change) check_interval(w.before, items, *change);
     std::unordered_set<const ListItem*> now;
     for (auto& item : items) now.insert(item.get());
-    for (auto& item : w.before)
+    for (auto& item : w.before) {
       if (!now.count(item.get())) ASSERT_EQ(item->list_model_control(), nullptr) << "dropped item still attached";
+    }
     if (extra_) extra_(c);
     w.before = items;
     w.fresh = true;
