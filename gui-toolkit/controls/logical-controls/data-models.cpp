@@ -414,4 +414,25 @@ String ListSeparator::style_element() const {
   return s.empty() ? String("ListSeparator") : s;
 }
 
+// ---- ListItemDragee ------------------------------------------------------------------------------------
+
+void ListItemDragee::init(Args& args) {
+  if (auto g = args.take("drag-graphic")) drag_graphic_ = g->as_ref<Graphic>();
+  Object::init(args);
+}
+
+std::vector<Ref<Visual>> ListItemDragee::get_visuals_to_drag() const {
+  std::vector<Ref<Visual>> out;
+  auto* item = dynamic_cast<ListItem*>(graphic_);
+  if (!item) return out;
+  ListModelControl* c = item->list_model_control();
+  if (!c) {
+    out.emplace_back(item);
+    return out;
+  }
+  for (const auto& i : c->list_items())
+    if (i->selected()) out.emplace_back(i.get());
+  return out;
+}
+
 }  // namespace orvo

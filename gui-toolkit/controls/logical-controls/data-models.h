@@ -7,6 +7,7 @@
 //   DefaultListModel      a list model over its own array
 //   ReadOnlyListModel     a list model whose mutations all raise
 //   SelectableItem, ListItem, ListValueItem, ListSeparator   the per-control items
+//   ListItemDragee        the drag source of list items
 //
 // A model knows nothing of items or selection: after each change it reports the inclusive index interval
 // that was added, removed or changed, and every registered control rebuilds the affected items. Rules of a
@@ -231,6 +232,25 @@ public:
   void init(Args& args) override;
   virtual Ref<Graphic> create_separator_graphic();
   String style_element() const override;
+};
+
+// The drag source of list items: dragging one item of a list drags every selected item of it. The
+// toolkit has no image dragee yet, so this keeps the drag graphic and the graphic it is attached to itself.
+class ListItemDragee : public Object {
+public:
+  // Keyword drag-graphic (a Graphic or null).
+  void init(Args& args) override;
+  Graphic* drag_graphic() const { return drag_graphic_.get(); }
+  // The graphic the dragee is installed on (a plain back reference).
+  Graphic* graphic() const { return graphic_; }
+  void set_graphic(Graphic* g) { graphic_ = g; }
+  // Not a list item: nothing; an item without a control: itself; else the control's selected items in
+  // index order (the dragged one only when it is selected).
+  virtual std::vector<Ref<Visual>> get_visuals_to_drag() const;
+
+private:
+  Ref<Graphic> drag_graphic_;
+  Graphic* graphic_ = nullptr;
 };
 
 }  // namespace orvo

@@ -367,5 +367,23 @@ TEST(ListItems, HighlightFollowsSelectionAndTheControlsFills) {
   EXPECT_FALSE(item->has_local_option(opt::background));
 }
 
+TEST(ListItemDragee, DragsTheSelectedItemsOfTheList) {
+  auto m = model_of(ints({0, 1, 2, 3}));
+  CountingControl c(m);
+  auto dragee = make<ListItemDragee>(kw("drag-graphic", make<Frame>()));
+  EXPECT_NE(dragee->drag_graphic(), nullptr);
+  EXPECT_TRUE(dragee->get_visuals_to_drag().empty());  // attached to nothing
+  auto plain = make<Frame>();
+  dragee->set_graphic(plain.get());
+  EXPECT_TRUE(dragee->get_visuals_to_drag().empty());
+  auto loose = make<ListValueItem>("x");
+  dragee->set_graphic(loose.get());
+  EXPECT_EQ(dragee->get_visuals_to_drag(), (std::vector<Ref<Visual>>{Ref<Visual>(loose.get())}));
+  c.get(3)->set_selected(true);
+  c.get(1)->set_selected(true);
+  dragee->set_graphic(c.get(0));  // not selected itself
+  EXPECT_EQ(dragee->get_visuals_to_drag(), (std::vector<Ref<Visual>>{Ref<Visual>(c.get(1)), Ref<Visual>(c.get(3))}));
+}
+
 }  // namespace
 }  // namespace orvo

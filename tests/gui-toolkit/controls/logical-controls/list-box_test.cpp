@@ -220,6 +220,44 @@ TEST_F(ListBoxTest, CheckbuttonStyleShowsNoHighlight) {
   EXPECT_TRUE(box->get(0)->has_local_option(opt::background));
 }
 
+TEST_F(ListBoxTest, LookAndFeelSuppliesTheUIAndReplacesIt) {
+  auto laf = make<LookAndFeel>();
+  int made = 0;
+  laf->register_factory<ListBox>([&] { ++made; return Ref<Graphic>(make<RecordingUI>()); });
+  set_current_look_and_feel(laf);
+  auto box = make<ListBox>("a", "b");
+  auto* first = dynamic_cast<RecordingUI*>(box->ui_graphic());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->list_box(), box.get());
+  box->add_selected_index(1);
+  EXPECT_EQ(first->log, (Strings{"selected 1 on"}));
+  Ref<Graphic> kept(first);
+  set_current_look_and_feel(laf);  // a new UI object; the selection lives on in the items
+  EXPECT_EQ(made, 2);
+  EXPECT_NE(box->ui_graphic(), kept.get());
+  EXPECT_EQ(first->list_box(), nullptr);
+  EXPECT_EQ(selected(*box), (std::vector<int>{1}));
+  set_current_look_and_feel(nullptr);
+  EXPECT_NE(dynamic_cast<PlaceholderListBoxUI*>(box->ui_graphic()), nullptr);
+}
+
+TEST_F(ListBoxTest, UntypedValueFocusAndActivation) {
+  auto box = make<ListBox>("a", "b");
+  EXPECT_EQ(box->value_type(), Type::any_type());
+  box->set_value_as_any("b");
+  EXPECT_EQ(box->value_as_any().to_display_string(), String("{b}"));
+  EXPECT_TRUE(box->unset_property("value"));
+  EXPECT_FALSE(box->has_value());
+  auto* ui = box->list_box_ui();
+  ui->handle_event(*make<FocusIn>());
+  EXPECT_TRUE(ui->focus());
+  ui->handle_event(*make<FocusOut>());
+  EXPECT_FALSE(ui->focus());
+  box->test_run("Activate", {});
+  EXPECT_TRUE(box->ui_graphic()->has_key_focus());
+  EXPECT_EQ(events(*box), (Strings{"Action"}));
+}
+
 // ---- Test automation -----------------------------------------------------------------------------------
 
 TEST_F(ListBoxTest, TestPropertiesAndNames) {

@@ -70,7 +70,9 @@ private:
     std::unordered_set<const ListItem*> now;
     for (auto& item : items) now.insert(item.get());
     for (auto& item : w.before) {
-      if (!now.count(item.get())) ASSERT_EQ(item->list_model_control(), nullptr) << "dropped item still attached";
+      if (!now.count(item.get())) {
+        ASSERT_EQ(item->list_model_control(), nullptr) << "dropped item still attached";
+      }
     }
     if (extra_) extra_(c);
     w.before = items;
