@@ -1,8 +1,8 @@
-// List models with two list controls attached, beside plain std::vector baselines doing the same work:
+// List models with two list boxes attached, beside plain std::vector baselines doing the same work:
 // a value array and, per control, an array of heap items that carry their index and selection flag.
 //
 // Sizes 10^5 and 10^6. The counters "bytes_per_value" give the memory that one value costs in the model and
-// both controls together (allocator usable sizes, from a counting operator new).
+// both list boxes together (allocator usable sizes, from a counting operator new).
 #include <malloc.h>
 
 #include <algorithm>
@@ -41,25 +41,19 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 namespace orvo {
 namespace {
 
-// ---- The project: a model and two controls ------------------------------------------------------------
-
-struct BenchList : MultipleSelectionListControl {
-  explicit BenchList(Ref<ListModel> m) { init_list_model_control(std::move(m)); }
-  void queue_value_changed() override {}
-  void queue_value_finished() override {}
-};
+// ---- The project: a model and two list boxes -----------------------------------------------------------
 
 struct Lists {
   Ref<DefaultListModel> model;
-  std::unique_ptr<BenchList> a, b;
+  Ref<ListBox> a, b;
 
   explicit Lists(int n, bool shuffled = false) {
     Args values;
     std::mt19937 rng(7);
     for (int i = 0; i < n; ++i) values.add(shuffled ? static_cast<int>(rng() % 1000000) : i);
     model = make_with<DefaultListModel>(std::move(values));
-    a = std::make_unique<BenchList>(model);
-    b = std::make_unique<BenchList>(model);
+    a = make<ListBox>(kw("data-model", model));
+    b = make<ListBox>(kw("data-model", model));
   }
 };
 
@@ -272,7 +266,7 @@ void BM_SelectAllIterate_Lists(benchmark::State& state) {
   Lists l(n);
   for (auto _ : state) {
     long long sum = 0;
-    for (BenchList* c : {l.a.get(), l.b.get()}) {
+    for (ListBox* c : {l.a.get(), l.b.get()}) {
       c->select_all_items();
       auto it = c->selected_indices();
       for (auto [i, end] = it->read_one(); !end; std::tie(i, end) = it->read_one()) sum += i;

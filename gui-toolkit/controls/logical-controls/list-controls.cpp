@@ -305,7 +305,7 @@ void MultipleSelectionListControl::select_values(const Any& v) {
 
 void MultipleSelectionListControl::set_value_with_events(const Any& v) {
   const std::vector<Any> old = selected_values();
-  select_values(v);
+  apply_value(v);
   if (!ValueArray(old).equals(ValueArray(selected_values()))) fire_value_changed();
   fire_value_finished();
 }

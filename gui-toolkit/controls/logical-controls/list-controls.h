@@ -131,6 +131,8 @@ protected:
   // Items in [lower, upper] about to be replaced or dropped leave the count without events.
   void uncount_selected(int lower, int upper);
   // Hooks for the frame side.
+  // Stores a value for set_value_with_events (the frame's value setter; the base selects the values).
+  virtual void apply_value(const Any& v) { select_values(v); }
   virtual void queue_value_changed() = 0;
   virtual void queue_value_finished() = 0;
   virtual void item_selection_changed(ListItem&) {}
@@ -191,6 +193,7 @@ public:
 protected:
   void queue_value_changed() override;
   void queue_value_finished() override;
+  void apply_value(const Any& v) override { set_value(v); }
   void item_selection_changed(ListItem& item) override;
   void selection_policy_changed() override;
   Ref<Object> items_owner() override { return Ref<Object>(this); }

@@ -98,8 +98,10 @@ TEST_F(ListBoxTest, ValueIsTheSelectedValuesInIndexOrder) {
 
 TEST_F(ListBoxTest, EventsFollowTheValueRule) {
   auto box = make<ListBox>("a", "b", "c");
+  const auto redraws = box->state_refresh_count();
   box->set_value_with_events("b");
   EXPECT_EQ(events(*box), (Strings{"ValueChanged", "ValueFinished"}));
+  EXPECT_GT(box->state_refresh_count(), redraws);  // stored through the value setter
   box->set_value_with_events(ValueArray::of({Any("b")}));
   EXPECT_EQ(events(*box), (Strings{"ValueFinished"}));
   box->select_index_with_events(1);
