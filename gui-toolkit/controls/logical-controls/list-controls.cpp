@@ -387,7 +387,10 @@ void ListBox::init(Args& args) {
   react_to_state_change();
 }
 
-ListBoxUI* ListBox::list_box_ui() const { return dynamic_cast<ListBoxUI*>(ui_object()); }
+void ListBox::set_ui_object(Ref<Graphic> ui) {
+  AnyValueControlFrame::set_ui_object(std::move(ui));
+  list_box_ui_ = dynamic_cast<ListBoxUI*>(ui_object());
+}
 
 Ref<Graphic> ListBox::create_default_ui_object() {
   return create_default_ui_object_for<ListBox, PlaceholderListBoxUI>();

@@ -179,7 +179,8 @@ public:
   void rebuild_from_data_model() override;
 
   // --- the UI object
-  ListBoxUI* list_box_ui() const;
+  ListBoxUI* list_box_ui() const { return list_box_ui_; }
+  void set_ui_object(Ref<Graphic> ui) override;
   Ref<Graphic> create_default_ui_object() override;
 
   void add_from_init_args(const Any& value) override { append(value); }
@@ -202,6 +203,7 @@ private:
   bool rendered() const;
   void run_range_action(const String& action, const std::vector<Any>& args, ListBoxUI& ui);
   ListBoxStyle style_ = ListBoxStyle::standard;
+  ListBoxUI* list_box_ui_ = nullptr;  // the UI object when it is a ListBoxUI, kept by set_ui_object
 };
 
 }  // namespace orvo
