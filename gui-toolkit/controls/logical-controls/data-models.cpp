@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
+#include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/Label.h"
@@ -393,10 +394,7 @@ void ListValueItem::adjust_visuals() {
   if (!c->list_item_selected_foreground.is_null()) set_option(opt::color, c->list_item_selected_foreground);
 }
 
-String ListValueItem::style_element() const {
-  String s = get_option(opt::style_element).as_string();
-  return s.empty() ? String("ListValueItem") : s;
-}
+String ListValueItem::style_element() const { return style_element_or(*this, "ListValueItem"); }
 
 void ListSeparator::init(Args& args) {
   if (!args.has(kw_value())) args.kw(kw_value(), "-");
@@ -409,10 +407,7 @@ void ListSeparator::init(Args& args) {
 // The toolkit has no menu separator graphic yet; an empty graphic stands in for it.
 Ref<Graphic> ListSeparator::create_separator_graphic() { return make<Graphic>(); }
 
-String ListSeparator::style_element() const {
-  String s = get_option(opt::style_element).as_string();
-  return s.empty() ? String("ListSeparator") : s;
-}
+String ListSeparator::style_element() const { return style_element_or(*this, "ListSeparator"); }
 
 // ---- ListItemDragee ------------------------------------------------------------------------------------
 
