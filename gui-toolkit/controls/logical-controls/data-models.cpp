@@ -317,10 +317,7 @@ const String& kw_enabled() { static const String s("enabled?"); return s; }
 }  // namespace
 
 const OptionKey& ListItem::enabled_option_key() {
-  static const OptionKey& key = [] () -> const OptionKey& {
-    add_option_handler<ListItem>("enabled?", OptionScope::nonlocal, &ListItem::on_enabled_changed);
-    return *OptionKey::find("enabled?");
-  }();
+  static const OptionKey& key = *OptionKey::find("enabled?");
   return key;
 }
 
@@ -332,10 +329,12 @@ void ListItem::init(Args& args) {
   set_option(opt::opaque_to_events, true);
 }
 
-void ListItem::on_enabled_changed(const Any&) {
-  const Any* local = local_option(enabled_option_key());
+void ListItem::on_local_option_changed(const OptionKey& key) {
+  SelectableItem::on_local_option_changed(key);
+  if (&key != &enabled_option_key()) return;
+  const Any* local = local_option(key);
   if (!local) return;
-  if (local->holds<bool>() && local->as_bool()) remove_option(enabled_option_key());
+  if (local->holds<bool>() && local->as_bool()) remove_option(key);
   else set_selected(false);
 }
 

@@ -198,7 +198,8 @@ protected:
 
 private:
   friend class ListModelControl;  // keeps control_ and index_ current
-  void on_enabled_changed(const Any& value);
+  // A local enabled? is checked whenever it is set, also to the value it already had in effect.
+  void on_local_option_changed(const OptionKey& key) override;
   ListModelControl* control_ = nullptr;  // back reference, cleared by the control when it drops the item
   int index_ = 0;
 };

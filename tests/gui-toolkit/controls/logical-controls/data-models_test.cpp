@@ -348,6 +348,11 @@ TEST(ListItems, OwnEnabledFalseDeselectsAndRefusesButAnInheritedOneDoesNot) {
   EXPECT_FALSE(inside->enabled());
   inside->set_selected(true);  // inside a disabled parent, still selectable
   EXPECT_TRUE(inside->selected());
+  inside->set_option(opt::enabled, true);  // cannot be enabled inside a disabled parent
+  EXPECT_FALSE(inside->enabled());
+  auto free = make<ListValueItem>("z");
+  free->set_option(opt::enabled, true);  // true already in effect: dropped all the same
+  EXPECT_FALSE(free->has_local_option(opt::enabled));
 }
 
 TEST(ListItems, HighlightFollowsSelectionAndTheControlsFills) {
