@@ -373,11 +373,11 @@ void ListValueItem::set_label(const Any& label) {
 }
 
 void ListValueItem::set_selected_quietly(bool b) {
+  if (b == selected_) return;
   if (b) {
     const Any* local = local_option(enabled_option_key());
     if (local && !(local->holds<bool>() && local->as_bool())) return;
   }
-  if (b == selected_) return;
   selected_ = b;
   adjust_visuals();
 }
