@@ -332,7 +332,7 @@ void ListItem::init(Args& args) {
 void ListItem::on_local_option_changed(const OptionKey& key) {
   SelectableItem::on_local_option_changed(key);
   if (&key != &enabled_option_key()) return;
-  const Any* local = local_option(key);
+  std::optional<Any> local = local_option(key);
   if (!local) return;
   if (local->holds<bool>() && local->as_bool()) remove_option(key);
   else set_selected(false);
@@ -375,7 +375,7 @@ void ListValueItem::set_label(const Any& label) {
 void ListValueItem::set_selected_quietly(bool b) {
   if (b == selected_) return;
   if (b) {
-    const Any* local = local_option(enabled_option_key());
+    std::optional<Any> local = local_option(enabled_option_key());
     if (local && !(local->holds<bool>() && local->as_bool())) return;
   }
   selected_ = b;
