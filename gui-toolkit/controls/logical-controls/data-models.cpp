@@ -9,6 +9,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/Label.h"
+#include "platform/gui-base/menus/MenuItem.h"
 
 namespace orvo {
 
@@ -403,8 +404,7 @@ void ListSeparator::init(Args& args) {
   add(create_separator_graphic());
 }
 
-// The toolkit has no menu separator graphic yet; an empty graphic stands in for it.
-Ref<Graphic> ListSeparator::create_separator_graphic() { return make<Graphic>(); }
+Ref<Graphic> ListSeparator::create_separator_graphic() { return menu_separator(); }
 
 String ListSeparator::style_element() const { return style_element_or(*this, "ListSeparator"); }
 

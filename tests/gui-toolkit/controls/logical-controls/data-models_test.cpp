@@ -10,6 +10,7 @@
 #include "list-model-checker.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/Label.h"
+#include "platform/gui-base/menus/MenuItem.h"
 
 namespace orvo {
 namespace {
@@ -296,6 +297,9 @@ TEST(ListItems, SeparatorIsNeverSelected) {
   EXPECT_FALSE(sep->selected());
   EXPECT_FALSE(sep->selectable());
   EXPECT_EQ(make<ListSeparator>(kw("value", 5))->init_value().as_int(), 5);
+  ASSERT_EQ(sep->graphical_child_count(), 1u);
+  EXPECT_NE(dynamic_cast<MenuSeparator*>(sep->graphical_children()[0].get()), nullptr);
+  EXPECT_EQ(sep->get_text(), String());
 }
 
 TEST(ListItems, LabelOverridesOnlyWhatIsShown) {
