@@ -11,7 +11,7 @@
 #include "list-model-checker.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/Label.h"
-#include "platform/testing/Harness.h"
+#include "platform/testing/GuiHarness.h"
 
 namespace orvo {
 namespace {
@@ -68,7 +68,7 @@ protected:
     ui->log.clear();
     return box;
   }
-  test::Harness harness;
+  test::GuiHarness harness;
 };
 
 // ---- Value and events ----------------------------------------------------------------------------------
@@ -223,10 +223,8 @@ TEST_F(ListBoxTest, CheckbuttonStyleShowsNoHighlight) {
 }
 
 TEST_F(ListBoxTest, LookAndFeelSuppliesTheUIAndReplacesIt) {
-  auto laf = make<LookAndFeel>();
-  int made = 0;
-  laf->register_factory<ListBox>([&] { ++made; return Ref<Graphic>(make<RecordingUI>()); });
-  set_current_look_and_feel(laf);
+  test::TestLookAndFeel laf;
+  laf.register_ui<ListBox, RecordingUI>();
   auto box = make<ListBox>("a", "b");
   auto* first = dynamic_cast<RecordingUI*>(box->ui_graphic());
   ASSERT_NE(first, nullptr);
@@ -234,12 +232,13 @@ TEST_F(ListBoxTest, LookAndFeelSuppliesTheUIAndReplacesIt) {
   box->add_selected_index(1);
   EXPECT_EQ(first->log, (Strings{"selected 1 on"}));
   Ref<Graphic> kept(first);
-  set_current_look_and_feel(laf);  // a new UI object; the selection lives on in the items
-  EXPECT_EQ(made, 2);
+  laf.announce_change();  // a new UI object; the selection lives on in the items
+  EXPECT_EQ(laf.made(), 2);
   EXPECT_NE(box->ui_graphic(), kept.get());
   EXPECT_EQ(first->list_box(), nullptr);
   EXPECT_EQ(selected(*box), (std::vector<int>{1}));
-  set_current_look_and_feel(nullptr);
+  laf.clear_factory<ListBox>();
+  laf.announce_change();
   EXPECT_NE(dynamic_cast<PlaceholderListBoxUI*>(box->ui_graphic()), nullptr);
 }
 
