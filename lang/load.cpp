@@ -1,9 +1,12 @@
 #include "lang/load.h"
 
+#include "platform/core/Exception.h"
+#include "platform/core/Process.h"
+
 namespace orvo::lang {
 
 void initialize_package() {
-  // Checks the start-up record and registers the engine event maker.
+  if (startup_record().translator) panic_abort_process("orvo2c should not run package initializers (P22233)");
 }
 
 }  // namespace orvo::lang

@@ -5,11 +5,31 @@
 #include <mutex>
 #include <typeindex>
 
+#include "platform/core/SystemEvent.h"
+
 namespace orvo {
 
+namespace {
+constinit std::atomic<int> next_thread_id{1};
+
+// Closes the thread's system event queue when the thread ends.
+struct SystemEventQueueCloser {
+  int id;
+  ~SystemEventQueueCloser() { detail::close_system_event_queue(id); }
+};
+
+// The queue opens with the id, so a thread is reachable by id from the moment anyone can know the id.
+int open_thread_identity() {
+  int id = next_thread_id.fetch_add(1);
+  detail::open_system_event_queue(id);
+  thread_local SystemEventQueueCloser closer{id};
+  return id;
+}
+}  // namespace
+
 int current_thread_id() {
-  static std::atomic<int> next{1};
-  thread_local int id = next.fetch_add(1);
+  // A plain int: it stays readable while the thread's other locals are torn down.
+  thread_local const int id = open_thread_identity();
   return id;
 }
 

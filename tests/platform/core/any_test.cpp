@@ -43,7 +43,9 @@ TEST(Any, GeneralEquality) {
   for (auto& c : cases) {
     EXPECT_EQ(c.a.equals(c.b), c.equal) << c.a.to_display_string().to_utf8() << " vs "
                                         << c.b.to_display_string().to_utf8();
-    if (c.equal) EXPECT_EQ(c.a.hash(), c.b.hash());
+    if (c.equal) {
+      EXPECT_EQ(c.a.hash(), c.b.hash());
+    }
   }
 }
 

@@ -1,0 +1,53 @@
+#include "platform/gui-base/Input.h"
+
+namespace orvo {
+
+void FocusManager::set_focus(Graphic* g, bool view_lost_focus) {
+  if (g == focus_.get()) return;
+  Ref<Graphic> old = focus_;
+  focus_ = g;
+  if (old) {
+    Ref<FocusOut> e(new FocusOut());
+    e->view_lost_focus = view_lost_focus;
+    old->handle_event(*e);
+  }
+  // A handler may have moved focus again; only tell g if it still holds it.
+  if (g && focus_.get() == g) {
+    Ref<FocusIn> e(new FocusIn());
+    g->handle_event(*e);
+  }
+}
+
+GuiManager::GuiManager() : focus_manager_(new FocusManager()) {}
+
+GuiManager& GuiManager::current() {
+  thread_local GuiManager m;
+  return m;
+}
+
+void GuiManager::grab_pointer(Graphic& g) {
+  if (grabber_.get() == &g) return;
+  if (grabber_) release_pointer_grab();
+  grabber_ = &g;
+}
+
+void GuiManager::release_pointer_grab() {
+  Ref<Graphic> old = std::move(grabber_);
+  grabber_ = nullptr;
+  if (old) {
+    Ref<GrabRelease> e(new GrabRelease());
+    old->handle_event(*e);
+  }
+}
+
+FocusManager& GuiManager::focus_manager_for(const Graphic& g) {
+  if (auto* fm = g.get_option(opt::focus_manager).as<FocusManager>()) return *fm;
+  return *focus_manager_;
+}
+
+void GuiManager::reset() {
+  grabber_ = nullptr;
+  focus_manager_ = Ref<FocusManager>(new FocusManager());
+}
+
+}  // namespace orvo
