@@ -1,5 +1,7 @@
 #include "platform/gui-base/Input.h"
 
+#include "platform/gui-base/SelectionContext.h"
+
 namespace orvo {
 
 void FocusManager::set_focus(Graphic* g, bool view_lost_focus) {
@@ -15,7 +17,20 @@ void FocusManager::set_focus(Graphic* g, bool view_lost_focus) {
   if (g && focus_.get() == g) {
     Ref<FocusIn> e(new FocusIn());
     g->handle_event(*e);
+    if (focus_.get() == g) activate_context_of(*g);
   }
+}
+
+void FocusManager::activate_context_of(Graphic& g) {
+  Any v = g.get_option(opt::selection_context);
+  auto* sc = dynamic_cast<SelectionContext*>(v.object());
+  if (!sc || sc == context_) return;
+  Ref<Object> old_owner = context_owner_;
+  SelectionContext* old = context_;
+  context_owner_ = Ref<Object>(v.object());
+  context_ = sc;
+  if (old) old->note_selection_context_deactivated();
+  sc->note_selection_context_activated();
 }
 
 GuiManager::GuiManager() : focus_manager_(new FocusManager()) {}

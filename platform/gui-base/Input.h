@@ -6,12 +6,15 @@
 //
 // A FocusManager knows which graphic has key focus. Moving focus delivers FocusOut to the old holder and
 // FocusIn to the new one at once (handle_event). Key presses go to the focus holder. A graphic asks the
-// focus manager in its `focus-manager` option, or the thread's default one.
+// focus manager in its `focus-manager` option, or the thread's default one. Focus entering a graphic whose
+// `selection-context` names a context other than the active one switches the active context.
 #pragma once
 
 #include "platform/gui-base/Graphic.h"
 
 namespace orvo {
+
+class SelectionContext;
 
 class FocusManager : public Object {
 public:
@@ -20,9 +23,14 @@ public:
   void set_focus(Graphic* g, bool view_lost_focus = false);
   // The whole view loses focus: FocusOut with view_lost_focus, and nobody holds focus.
   void view_lost_focus() { set_focus(nullptr, true); }
+  // The selection context activated by the last focus change that entered one (null: none yet).
+  SelectionContext* active_selection_context() const { return context_; }
 
 private:
+  void activate_context_of(Graphic& g);
   Ref<Graphic> focus_;
+  Ref<Object> context_owner_;  // keeps the active context alive
+  SelectionContext* context_ = nullptr;
 };
 
 class GuiManager {

@@ -1,0 +1,8 @@
+// The control base in one include.
+#pragma once
+
+#include "platform/control-base/ControlFrame.h"
+#include "platform/control-base/ControlUI.h"
+#include "platform/control-base/LookAndFeel.h"
+#include "platform/control-base/Traversal.h"
+#include "platform/control-base/ValueControl.h"

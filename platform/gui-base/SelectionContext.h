@@ -1,0 +1,82 @@
+// Selection contexts: the objects that own a selection (a text control, a grid, a tree) and the commands
+// that work on it.
+//
+// A graphic names its context in the nonlocal option `selection-context`. When key focus enters a graphic
+// whose context differs from the one active in its focus manager, the old context is deactivated and the
+// new one activated (note_selection_context_deactivated / ..._activated).
+#pragma once
+
+#include "platform/gui-base/Command.h"
+
+namespace orvo {
+
+// A selection. Subclasses say what is selected.
+class Selection : public Object {
+public:
+  virtual bool empty() const = 0;
+};
+
+class SelectionContext : public CommandContext {
+public:
+  // The graphic that shows the selection.
+  virtual Graphic* container() const = 0;
+  // The current selection (never null for a live context).
+  virtual Selection* selection() = 0;
+  virtual void select_nothing() = 0;
+  virtual void select_all() {}
+  // The context's edits; the base cannot do them.
+  virtual bool writable() const { return false; }
+  virtual void copy_selection() {}
+  virtual void paste() {}
+  virtual void delete_selection() {}
+
+  virtual void note_selection_context_activated() { active_ = true; }
+  virtual void note_selection_context_deactivated() { active_ = false; }
+  bool selection_context_active() const { return active_; }
+
+  // "copy", "paste", "delete" and "select-all" give the standard commands below; others null.
+  Ref<Command> create_command(const String& name) override;
+
+private:
+  bool active_ = false;
+};
+
+// A command on a selection context: enabled when the context's container is enabled.
+class SelectionContextCommand : public Command {
+public:
+  SelectionContextCommand(String name, SelectionContext& context) : Command(std::move(name)), context_(&context) {}
+  SelectionContext& context() const { return *context_; }
+  bool enabled() const override;
+
+private:
+  SelectionContext* context_;  // the context owns its commands
+};
+
+// copy: enabled with a non-empty selection.
+class CopyCommand : public SelectionContextCommand {
+public:
+  explicit CopyCommand(SelectionContext& c) : SelectionContextCommand("copy", c) {}
+  bool enabled() const override;
+  void execute() override { context().copy_selection(); }
+};
+// paste: enabled when the context is writable.
+class PasteCommand : public SelectionContextCommand {
+public:
+  explicit PasteCommand(SelectionContext& c) : SelectionContextCommand("paste", c) {}
+  bool enabled() const override;
+  void execute() override { context().paste(); }
+};
+// delete: the copy rule, and a writable context.
+class DeleteCommand : public SelectionContextCommand {
+public:
+  explicit DeleteCommand(SelectionContext& c) : SelectionContextCommand("delete", c) {}
+  bool enabled() const override;
+  void execute() override { context().delete_selection(); }
+};
+class SelectAllCommand : public SelectionContextCommand {
+public:
+  explicit SelectAllCommand(SelectionContext& c) : SelectionContextCommand("select-all", c) {}
+  void execute() override { context().select_all(); }
+};
+
+}  // namespace orvo
