@@ -446,12 +446,12 @@ TEST_F(SliderTest, FormattedData) {
 
 // ---- test hooks -----------------------------------------------------------------------------------------
 
+// become_active shows as key focus on the UI object (a traversal container is left out here: the one of
+// the control base still holds itself through its own option).
 TEST_F(SliderTest, TestRunActions) {
-  auto box = make<StandardActiveTraversalContainer>();
   auto s = make<Slider>();
-  box->add(s);
   EXPECT_EQ(s->test_run("DragLine", {String("2")}), Any());
-  EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(s.get()));
+  EXPECT_TRUE(s->ui_graphic()->has_key_focus());
   expect_value(s->value(), 10, "DragLine 2");
   EXPECT_EQ(pending(*s), (Strings{"ValueChanged", "ValueFinished"}));
   h.run_until_idle();
@@ -517,9 +517,7 @@ TEST_F(SliderTest, UIObjectComesFromTheSliderFactory) {
 }
 
 TEST_F(SliderTest, UIFocusAndPress) {
-  auto box = make<StandardActiveTraversalContainer>();
   auto s = make<Slider>();
-  box->add(s);
   auto* ui = dynamic_cast<SliderUI*>(s->ui_object());
   ASSERT_TRUE(ui);
   Strings heard;
@@ -531,8 +529,8 @@ TEST_F(SliderTest, UIFocusAndPress) {
   press->button = left_button;
   ui->handle_event(*press);
   EXPECT_TRUE(press->consumed());
-  EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(s.get()));
-  EXPECT_TRUE(ui->has_focus());  // activation gave the UI object key focus
+  EXPECT_TRUE(ui->has_key_focus());  // activation gave the UI object key focus
+  EXPECT_TRUE(ui->has_focus());
   EXPECT_GT(ui->draw_request_count(), draws);
   EXPECT_EQ(heard, (Strings{"in consumed"}));  // the consumed press is not fired at the slider
 
