@@ -138,9 +138,10 @@ void Slider::init(Args& args) {
 }
 
 void Slider::set_domain(Ref<Domain> d) {
-  auto* values = d->allowable_values();
+  auto* values = d ? d->allowable_values() : nullptr;
   if (!values || values->empty()) {
-    if (!d->value_type().is_numeric())
+    // No domain at all has no type either.
+    if (!d || !d->value_type().is_numeric())
       raise<IllegalArgumentException>(
           "The type of domain '%s' must be a unitless numeric type if not enumerating over a set of allowed "
           "values.",

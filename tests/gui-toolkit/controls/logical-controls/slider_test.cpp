@@ -386,6 +386,8 @@ TEST_F(SliderTest, DomainErrors) {
                 "a set of allowed values.", true},
       {bare_any, "The type of domain 'StandardAnyDomain' must be a unitless numeric type if not enumerating over "
                  "a set of allowed values.", true},
+      {nullptr, "The type of domain 'null' must be a unitless numeric type if not enumerating over "
+                "a set of allowed values.", true},
       {no_max, "The domain must provide 'min-allowable' and 'max-allowable' values.", true},
       {no_min, "The domain must provide 'min-allowable' and 'max-allowable' values.", true},
       {computed, "The default-value for a Domain associated with a Slider cannot be a proc.", false},
@@ -394,7 +396,8 @@ TEST_F(SliderTest, DomainErrors) {
       {one_letter, "A Slider must have at least two values.", false},
   };
   for (auto& c : cases) {
-    EXPECT_EQ(message_of<IllegalArgumentException>([&] { make<Slider>(kw("domain", c.domain)); }), c.message);
+    if (c.domain)  // a null keyword means the default domain
+      EXPECT_EQ(message_of<IllegalArgumentException>([&] { make<Slider>(kw("domain", c.domain)); }), c.message);
     auto s = make<Slider>(kw("value", 30));
     auto old = s->domain();
     EXPECT_EQ(message_of<IllegalArgumentException>([&] { s->set_domain(c.domain); }), c.message);
