@@ -1,6 +1,8 @@
-// The package initializer, run once per process after the package's imports are loaded.
+// ORVO.APPS.ORVO: the script runner as a program.
 #pragma once
 
 namespace orvo::apps_orvo {
-void initialize_package();
+// The package initializer, run when the package is loaded as the program to start: hands the command
+// line to the script runner, which runs the script and ends the process.
+[[noreturn]] void initialize_package();
 }

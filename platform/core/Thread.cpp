@@ -62,4 +62,9 @@ void reset_process_globals_for_testing() {
   }
 }
 
+std::exception_ptr& pending_exception() {
+  thread_local std::exception_ptr pending;
+  return pending;
+}
+
 }  // namespace orvo

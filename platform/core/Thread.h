@@ -1,6 +1,7 @@
 // Thread ids and per-process package globals.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <typeinfo>
 
@@ -8,6 +9,10 @@ namespace orvo {
 
 // A unique, stable id of the calling thread, counted from 1.
 int current_thread_id();
+
+// The calling thread's pending exception: recorded by an entry point before it rethrows, so that the
+// runtime can still report it after the stack is gone. Null when none.
+std::exception_ptr& pending_exception();
 
 // The per-process globals of a package, created on first use and kept for the life of the process.
 class PackageGlobals {

@@ -1,9 +1,20 @@
 #include "gui-toolkit/controls/logical-controls/load.h"
 
+#include "gui-toolkit/controls/logical-controls/RichTextStringDataModel.h"
+
 namespace orvo::logical_controls {
 
 void initialize_package() {
   // Process-wide option defaults and class variables are installed here as the controls that own them land.
+
+  // Rich text: the defaults an unset attribute stands for.
+  TextStyle::default_font_family = String("sans-serif");
+  TextStyle::default_font_size = Distance::pt(10);
+  TextStyle::default_font_weight = FontWeight::normal;
+  TextStyle::default_font_style = FontStyle::normal;
+  TextStyle::default_color = FillPattern::black();
+  TextStyle::default_text_underline = false;
+  TextStyle::default_text_line_through = false;
 }
 
 }  // namespace orvo::logical_controls

@@ -1,0 +1,265 @@
+// Rich text: plain text plus style runs.
+//
+// Index:
+//   TextStyle                        the seven character attributes of one run, each set or unset
+//   RichTextAttributeUnsetValue      the value that, given to set-attribute, unsets an attribute
+//   rich_runs                        run lookup, removal and attribute rules shared by the value and the model
+//   RichTextString                   a value: text and runs; writes source and HTML fragments, reads source
+//   SetAttributeMessage              what the model announces after an attribute change
+//   RichTextStringDataModel          the editable, observable model
+//   RichTextStringDataModelWritableRange
+//
+// Runs: styles are ordered by index, the first begins at 0, style i covers [index_i, index_i+1) and the
+// last runs to the end of the text. The array is never empty. Every array owns its styles: a style is
+// never shared between two arrays, so the rules below may move a style's index in place.
+#pragma once
+
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "gui-toolkit/controls/logical-controls/StringDataModel.h"
+#include "platform/graphics/FillPattern.h"
+#include "platform/graphics/Font.h"
+
+namespace orvo {
+
+// ---- TextStyle ------------------------------------------------------------------------------------------
+
+class TextStyle : public Object {
+public:
+  enum Attribute { font_family, font_size, font_weight, font_style, color, text_underline, text_line_through };
+  static constexpr int attribute_count = 7;
+  // "font-family", "font-size", "font-weight", "font-style", "color", "text-underline?", "text-line-through?"
+  static const String& key_name(int attribute);
+  // Raises "Unknown attribute '%s'".
+  static int attribute_of(const String& key);
+  static std::optional<int> find_attribute(const String& key);
+
+  // Class variables; the package initializer sets default_color.
+  static String default_font_family;
+  static Distance default_font_size;
+  static FontWeight default_font_weight;
+  static FontStyle default_font_style;
+  static Ref<FillPattern> default_color;
+  static bool default_text_underline;
+  static bool default_text_line_through;
+
+  TextStyle() = default;
+  // make<TextStyle>(kw("index", 0), kw("font-weight", "bold")): the attributes given are set.
+  void init(Args& args) override;
+  // default-style: every attribute unset.
+  static Ref<TextStyle> default_style(int index = -1);
+  static Ref<TextStyle> from_TextStyle(int index, const TextStyle& style);
+  // Every field given, then the seven set flags in the same order.
+  static Ref<TextStyle> from_fields(int index, String family, Distance size, FontWeight weight, FontStyle style,
+                                    Ref<FillPattern> color, bool underline, bool line_through, bool family_set,
+                                    bool size_set, bool weight_set, bool style_set, bool color_set,
+                                    bool underline_set, bool line_through_set);
+  static Ref<TextStyle> from_TextStyle_with_attribute(int index, const TextStyle& style, const String& key,
+                                                      const Any& value);
+
+  int index = 0;
+
+  // value: the unset instance clears the attribute, anything else is converted (CastException when it
+  // cannot be) and sets it.
+  void set_attribute(const String& key, const Any& value) { set_attribute(attribute_of(key), value); }
+  void set_attribute(int attribute, const Any& value);
+  Any get_attribute(const String& key, bool replace_unset_with_default) const {
+    return get_attribute(attribute_of(key), replace_unset_with_default);
+  }
+  Any get_attribute(int attribute, bool replace_unset_with_default) const;
+  bool has_attribute_value(const String& key, const Any& value) const;
+  bool has_attribute_value(int attribute, const Any& value) const;
+  bool is_set(int attribute) const { return (set_ >> attribute) & 1; }
+  // The attributes only; the index is not compared.
+  bool equal(const TextStyle& other, bool distinguish_unset_attributes = true) const;
+
+  Ref<TextStyle> clone() const;
+  Ref<TextStyle> clone_with_defaults() const;
+
+  String effective_font_family() const { return is_set(font_family) ? family_ : default_font_family; }
+  Distance effective_font_size() const { return is_set(font_size) ? size_ : default_font_size; }
+  FontWeight effective_font_weight() const { return is_set(font_weight) ? weight_ : default_font_weight; }
+  FontStyle effective_font_style() const { return is_set(font_style) ? style_ : default_font_style; }
+  Ref<FillPattern> effective_color() const { return is_set(color) ? color_ : default_color; }
+  bool effective_text_underline() const { return is_set(text_underline) ? underline_ : default_text_underline; }
+  bool effective_text_line_through() const {
+    return is_set(text_line_through) ? line_through_ : default_text_line_through;
+  }
+  Ref<Font> effective_font() const;
+  String object_describe() const override;
+
+private:
+  String family_;
+  Distance size_;
+  FontWeight weight_ = FontWeight::normal;
+  FontStyle style_ = FontStyle::normal;
+  Ref<FillPattern> color_;
+  bool underline_ = false;
+  bool line_through_ = false;
+  unsigned set_ = 0;  // bit i: attribute i is set
+};
+
+class RichTextAttributeUnsetValue : public Object {
+public:
+  static const Ref<RichTextAttributeUnsetValue>& get();
+  static bool is(const Any& v) { return v.object() == get().get(); }
+};
+
+using TextStyles = std::vector<Ref<TextStyle>>;
+
+// ---- Run rules ------------------------------------------------------------------------------------------
+
+namespace rich_runs {
+
+struct RunLookup {
+  TextStyle* style;
+  int start, limit;
+  std::size_t position;
+};
+// The run holding index (trailing: the character before index).
+RunLookup get_style_for_index(const TextStyles& styles, int index, int size, bool trailing = true,
+                              std::size_t hint = 0);
+int get_style_limit(std::size_t position, const TextStyles& styles, int size);
+TextStyles copy(const TextStyles& styles);
+void maybe_add_default_style(TextStyles& styles);
+// start and length must lie in the text.
+TextStyles remove_range_from_styles(int start, int length, int size, TextStyles styles);
+TextStyles set_attribute_on_styles(int attribute, const Any& value, int start, int limit, int size,
+                                   TextStyles styles);
+// The effective style of the character at index.
+const TextStyle& style_at(const TextStyles& styles, int index, int size);
+
+}  // namespace rich_runs
+
+// ---- RichTextString -------------------------------------------------------------------------------------
+
+enum class RichTextStringFormatType { orvo_source_fragment, html_fragment };
+// "orvo-source-fragment" or "html-fragment"; another name raises "Unknown format-type %s".
+RichTextStringFormatType rich_text_format_type(const String& name);
+
+class RichTextString : public Object {
+public:
+  RichTextString() { styles_.push_back(TextStyle::default_style(0)); }
+  // Copies the text and the styles (a default style at 0 is added when none begins there).
+  RichTextString(const String& text, const TextStyles& styles);
+  static Ref<RichTextString> from_string(const String& text);
+
+  int size() const { return static_cast<int>(rep_.size()); }
+  void set_size(int n);
+  bool empty() const { return rep_.empty(); }
+  char16_t get(int index) const { return rep_.get(index); }
+  void set(int index, char16_t c) { rep_.set(index, c); }
+  String to_String() const { return rep_.to_String(); }
+  const TextStyles& styles() const { return styles_; }
+  Ref<RichTextString> clone() const;
+
+  // The text only: runs keep their indexes.
+  void insert(char16_t c, int index) { rep_.insert(index, c); }
+  void append(char16_t c) { rep_.append(c); }
+  // Checks the stretch before changing anything; cut short at the end when !error_if_missing.
+  void remove(int index, int length = 1, bool error_if_missing = true);
+  // Null when length is 0.
+  Ref<RichTextString> rich_substr(int start, int length) const;
+  void set_attribute(const String& key, const Any& value, int start = 0, int limit = -1);
+  std::ptrdiff_t find(char16_t c, bool ignore_case = false, SearchDirection dir = SearchDirection::forward,
+                      std::ptrdiff_t start = PTRDIFF_MIN) const;
+  int get_run_limit(int index) const;
+  // Same text and runs: the same number of styles, each beginning at the same index with equal attributes.
+  bool equal(const RichTextString& other, bool distinguish_unset_attributes = true) const;
+  bool equals(const Object& other) const override;
+
+  struct AttributeStep {
+    int next_state;
+    String key;  // empty at the end
+    Any value;
+    int run_start, run_limit;
+  };
+  AttributeStep iterate_attribute_values(int state) const;
+
+  // Writes a fragment; with out, appends it there and answers the empty string.
+  String publish(RichTextStringFormatType format, StringBuf* out = nullptr,
+                 bool distinguish_unset_attributes = true) const;
+  String publish(const String& format_type, StringBuf* out = nullptr, bool distinguish_unset_attributes = true) const {
+    return publish(rich_text_format_type(format_type), out, distinguish_unset_attributes);
+  }
+  // Reads a source fragment: (rich text, possible-interpretation-error?).
+  static std::pair<Ref<RichTextString>, bool> create_from_orvo_source_fragment(const String& text);
+
+  String object_describe() const override { return to_String(); }
+
+  // The whole value, for the model.
+  StringBuf& rep() { return rep_; }
+  const StringBuf& rep() const { return rep_; }
+  TextStyles& mutable_styles() { return styles_; }
+
+private:
+  StringBuf rep_;
+  TextStyles styles_;
+};
+
+// ---- Model ----------------------------------------------------------------------------------------------
+
+class SetAttributeMessage : public Object {
+public:
+  SetAttributeMessage(String key, Any value, int start, int limit)
+      : key(std::move(key)), value(std::move(value)), start(start), limit(limit) {}
+  String key;
+  Any value;
+  int start, limit;
+};
+
+class RichTextStringDataModel : public StringDataModel {
+public:
+  RichTextStringDataModel() { styles_.push_back(TextStyle::default_style(0)); }
+  explicit RichTextStringDataModel(const RichTextString& text);
+  // make<RichTextStringDataModel>(rich text or String)
+  void init(Args& args) override;
+
+  char16_t get(int index) const override { return rep_.get(index); }
+  String to_String() const override;
+  int size() const override { return static_cast<int>(rep_.size()); }
+  String substr(int start, int length) const override { return rep_.substr(start, length); }
+  void set_contents(const String& text) override;
+  void clear() override;
+  void splice(const String& text, int index) override;
+  // Also announces a removal of nothing; a removal cut short is announced with the length removed.
+  void remove(int index, int length = 1, bool error_if_missing = true) override;
+
+  void splice_rich_string(int index, const RichTextString& text);
+  void set_rich_text_contents(const RichTextString& text);
+  void set_attribute(const String& key, const Any& value, int start = 0, int limit = -1);
+  // (value, uniform?)
+  std::pair<Any, bool> get_attribute(const String& key, int start = 0, int limit = -1,
+                                     bool distinguish_unset_attributes = true) const;
+  // Shared between calls until the next edit: callers must not change it.
+  Ref<RichTextString> to_RichTextString(bool distinguish_unset_attributes = true) const;
+  bool equal_to_value(const RichTextString& text, bool distinguish_unset_attributes = true) const;
+  const TextStyles& styles() const { return styles_; }
+
+private:
+  void drop_caches();
+
+  StringBuf rep_;
+  TextStyles styles_;
+  mutable std::optional<String> cached_string_;
+  mutable Ref<RichTextString> cached_distinguished_, cached_undistinguished_;
+};
+
+class RichTextStringDataModelWritableRange : public StringDataModelWritableRange {
+public:
+  // The model must be a RichTextStringDataModel.
+  static Ref<RichTextStringDataModelWritableRange> create(const Ref<StringDataModel>& model, int anchor, int point);
+  static Ref<RichTextStringDataModelWritableRange> from_Range(const StringDataModelRange& r);
+
+  RichTextStringDataModel& rich_model() const;
+  // (null, false) for the empty key.
+  std::pair<Any, bool> get_attribute(const String& key, bool distinguish_unset_attributes = true) const;
+  void set_attribute(const String& key, const Any& value);
+  void set_attributes(const std::vector<std::pair<String, Any>>& attributes);
+  void splice_rich_substring_at_point(const RichTextString& text, int start, int length);
+};
+
+}  // namespace orvo

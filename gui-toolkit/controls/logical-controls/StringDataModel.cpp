@@ -1,0 +1,263 @@
+#include "gui-toolkit/controls/logical-controls/StringDataModel.h"
+
+#include "platform/core/Message.h"
+#include "platform/util/StringBoundaryLocator.h"
+
+namespace orvo {
+
+String StringSpliceMessage::object_describe() const {
+  return format_message("StringSpliceMessage(%s, %s)", {index, length});
+}
+String StringRemoveMessage::object_describe() const {
+  return format_message("StringRemoveMessage(%s, %s)", {index, length});
+}
+
+// ---- Models ---------------------------------------------------------------------------------------------
+
+Ref<StringDataModel> StringDataModel::create(const String& text) { return Ref<StringDataModel>(new SimpleStringDataModel(text)); }
+
+void SimpleStringDataModel::init(Args& args) {
+  auto& pos = args.positional();
+  if (!pos.empty()) {
+    rep_ = StringBuf(pos.front().as_string());
+    pos.erase(pos.begin());
+  }
+  StringDataModel::init(args);
+}
+
+String SimpleStringDataModel::to_String() const {
+  if (!has_cached_) {
+    cached_ = rep_.to_String();
+    has_cached_ = true;
+  }
+  return cached_;
+}
+
+void SimpleStringDataModel::splice(const String& text, int index) {
+  has_cached_ = false;
+  cached_ = String();
+  rep_.insert(index, text);
+  notify_observers(Any(Ref<Object>(new StringSpliceMessage(index, static_cast<int>(text.size())))));
+}
+
+void SimpleStringDataModel::remove(int index, int length, bool error_if_missing) {
+  if (length <= 0) return;
+  // The buffer checks the index (and, when asked to, the length) before it changes anything.
+  std::size_t removed = rep_.remove(index, static_cast<std::size_t>(length), error_if_missing);
+  if (removed == 0) return;
+  has_cached_ = false;
+  cached_ = String();
+  notify_observers(Any(Ref<Object>(new StringRemoveMessage(index, static_cast<int>(removed)))));
+}
+
+void SimpleStringDataModel::clear() { remove(0, size()); }
+
+void SimpleStringDataModel::set_contents(const String& text) {
+  clear();
+  splice(text, 0);
+}
+
+// ---- StringDataModelRange -------------------------------------------------------------------------------
+
+void StringDataModelRange::init(Args& args) {
+  auto& pos = args.positional();
+  if (pos.size() < 3) throw_assert_failed("args.size == 3");
+  Ref<StringDataModel> model = pos[0].as_ref<StringDataModel>();
+  int anchor = pos[1].as_int(), point = pos[2].as_int();
+  pos.erase(pos.begin(), pos.begin() + 3);
+  Object::init(args);
+  attach(model, anchor, point);
+}
+
+void StringDataModelRange::attach(const Ref<StringDataModel>& model, int anchor, int point) {
+  ORVO_ASSERT(model, "data-model != null");
+  model_ = model;
+  set_anchor(anchor);
+  set_point(point);
+  observe(*model_);
+}
+
+Ref<StringDataModelRange> StringDataModelRange::create(const Ref<StringDataModel>& model, int anchor, int point) {
+  return create_as<StringDataModelRange>(model, anchor, point);
+}
+Ref<StringDataModelRange> StringDataModelRange::from_Range(const StringDataModelRange& r) {
+  return create(r.data_model(), r.anchor(), r.point());
+}
+
+void StringDataModelRange::handle_observer_message(Observable&, const Any& message) {
+  const int before = size();
+  if (auto* m = message.as<StringSpliceMessage>()) {
+    const int i = m->index, len = m->length, n = model_->size();
+    if (i <= point_) point_ = std::min(point_ + len, n);
+    if (i <= anchor_) anchor_ = std::min(anchor_ + len, n);
+  } else if (auto* m = message.as<StringRemoveMessage>()) {
+    const int i = m->index, len = m->length;
+    auto follow = [&](int& p) {
+      if (i < p) p = i + len < p ? std::max(p - len, 0) : i;
+    };
+    follow(point_);
+    follow(anchor_);
+  } else {
+    return;
+  }
+  if (size() != before) notify_observers();
+}
+
+// ---- StringDataModelMovableRange ------------------------------------------------------------------------
+
+Ref<StringDataModelMovableRange> StringDataModelMovableRange::create(const Ref<StringDataModel>& model, int anchor,
+                                                                     int point) {
+  return create_as<StringDataModelMovableRange>(model, anchor, point);
+}
+Ref<StringDataModelMovableRange> StringDataModelMovableRange::from_Range(const StringDataModelRange& r) {
+  return create(r.data_model(), r.anchor(), r.point());
+}
+
+void StringDataModelMovableRange::refuse(const char* message) {
+  throw StringDataModelRangeBoundaryException(Ref<StringDataModelRange>(this), localize(message));
+}
+
+void StringDataModelMovableRange::set_anchor(int v) {
+  if (v == anchor_) return;
+  if (v < 0 || v > max_index())
+    throw StringDataModelRangeBoundaryException(Ref<StringDataModelRange>(this),
+                                                localize_and_format("Invalid anchor index: %s", {v}));
+  anchor_ = v;
+  notify_observers();
+}
+
+void StringDataModelMovableRange::set_point(int v) {
+  if (v == point_) return;
+  if (v < 0 || v > max_index())
+    throw StringDataModelRangeBoundaryException(Ref<StringDataModelRange>(this),
+                                                localize_and_format("Invalid point index: %s", {v}));
+  point_ = v;
+  notify_observers();
+}
+
+void StringDataModelMovableRange::swap_anchor_and_point() {
+  const int a = anchor_, p = point_;
+  set_anchor(p);
+  set_point(a);
+}
+
+void StringDataModelMovableRange::collapse_to_point() {
+  set_anchor(point_);
+  notify_observers();
+}
+
+void StringDataModelMovableRange::widen_to_all() {
+  const int a = anchor_, p = point_;
+  set_anchor(0);
+  set_point(max_index());
+  if (point_ == p && anchor_ != a) notify_observers();
+}
+
+void StringDataModelMovableRange::move_point_forward_one_character() {
+  if (point_ >= max_index()) refuse("Point already at max-index");
+  auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::character);
+  loc->set_text(model_->to_String());
+  loc->set_position(point_);
+  loc->set_direction(SearchDirection::forward);
+  if (auto next = loc->next()) set_point(static_cast<int>(*next));
+}
+
+void StringDataModelMovableRange::move_point_backward_one_character() {
+  if (point_ <= 0) refuse("Point already at 0");
+  auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::character);
+  loc->set_text(model_->to_String());
+  loc->set_position(point_);
+  loc->set_direction(SearchDirection::backward);
+  if (auto next = loc->next()) set_point(static_cast<int>(*next));
+}
+
+bool StringDataModelMovableRange::word_start_at(int i) const {
+  return word_start_between_pair(model_->get(i - 1), model_->get(i));
+}
+
+void StringDataModelMovableRange::move_point_to_next_word_start() {
+  const int max = max_index();
+  if (point_ == max) refuse("Point already at max-index");
+  int i = point_ + 1;
+  while (i != max && !word_start_at(i)) ++i;
+  set_point(i);
+}
+
+void StringDataModelMovableRange::move_point_to_previous_word_start() {
+  if (point_ == 0) refuse("Point already at 0");
+  int i = point_ - 1;
+  while (i != 0 && !word_start_at(i)) --i;
+  set_point(i);
+}
+
+bool StringDataModelMovableRange::point_at_word_start() const {
+  if (point_ == 0 || point_ == max_index()) return true;
+  return word_start_at(point_);
+}
+
+void StringDataModelMovableRange::move_point_to_next_paragraph_start() {
+  const int max = max_index();
+  if (point_ == max) refuse("Point already at max-index");
+  for (int j = point_; j < max; ++j)
+    if (model_->get(j) == u'\n') return set_point(j + 1);
+  set_point(max);
+}
+
+void StringDataModelMovableRange::move_point_to_previous_paragraph_start() {
+  if (point_ == 0) refuse("Point already at 0");
+  // Starting at point - 2 skips a newline just before the point.
+  for (int j = point_ - 2; j >= 0; --j)
+    if (model_->get(j) == u'\n') return set_point(j + 1);
+  set_point(0);
+}
+
+bool StringDataModelMovableRange::point_at_paragraph_start() const {
+  if (point_ == 0 || point_ == max_index()) return true;
+  return model_->get(point_ - 1) == u'\n';
+}
+
+void StringDataModelMovableRange::widen_to_paragraph() {
+  if (max_index() == 0) return;
+  const bool backward = point_ < anchor_;
+  if (!backward) swap_anchor_and_point();
+  if (!point_at_paragraph_start() || point_ == max_index()) move_point_to_previous_paragraph_start();
+  swap_anchor_and_point();
+  ORVO_ASSERT(point_ >= anchor_, "point >= anchor");
+  if (!point_at_paragraph_start() || collapsed()) move_point_to_next_paragraph_start();
+  if (backward) swap_anchor_and_point();
+}
+
+void StringDataModelMovableRange::widen_to_word() {
+  int new_start = start(), new_end = end();
+  {
+    auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::word);
+    loc->set_text(model_->to_String());
+    loc->set_position(new_start);
+    loc->set_direction(SearchDirection::backward);
+    if (!(loc->is_boundary() && new_start != max_index()))
+      if (auto b = loc->next()) new_start = static_cast<int>(*b);
+    loc->set_position(new_end);
+    loc->set_direction(SearchDirection::forward);
+    if (!(loc->is_boundary() && !collapsed()))
+      if (auto b = loc->next()) new_end = static_cast<int>(*b);
+  }
+  if (point_ < anchor_) {
+    set_anchor(new_end);
+    set_point(new_start);
+  } else {
+    set_anchor(new_start);
+    set_point(new_end);
+  }
+}
+
+// ---- StringDataModelWritableRange -----------------------------------------------------------------------
+
+Ref<StringDataModelWritableRange> StringDataModelWritableRange::create(const Ref<StringDataModel>& model, int anchor,
+                                                                       int point) {
+  return create_as<StringDataModelWritableRange>(model, anchor, point);
+}
+Ref<StringDataModelWritableRange> StringDataModelWritableRange::from_Range(const StringDataModelRange& r) {
+  return create(r.data_model(), r.anchor(), r.point());
+}
+
+}  // namespace orvo

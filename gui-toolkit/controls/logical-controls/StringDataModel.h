@@ -1,0 +1,176 @@
+// The string data model: an observable text buffer, and ranges (anchor and point) that follow its edits.
+//
+// Index:
+//   StringDataModel, SimpleStringDataModel        the model and its plain implementation
+//   StringSpliceMessage, StringRemoveMessage      what a model tells its observers after each edit
+//   StringDataModelRange and its two subclasses   live positions; movable ones validate and move by
+//                                                 characters, words and paragraphs; writable ones edit
+//   StringDataModelSelection                      a range seen as the toolkit's TextSelection
+#pragma once
+
+#include "platform/core/Args.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Object.h"
+#include "platform/core/String.h"
+#include "platform/gui-base/TextSelection.h"
+#include "platform/util/Observer.h"
+
+namespace orvo {
+
+// ---- Messages -------------------------------------------------------------------------------------------
+
+class StringSpliceMessage : public Object {
+public:
+  StringSpliceMessage(int index, int length) : index(index), length(length) {}
+  String object_describe() const override;
+  int index, length;
+};
+
+class StringRemoveMessage : public Object {
+public:
+  StringRemoveMessage(int index, int length) : index(index), length(length) {}
+  String object_describe() const override;
+  int index, length;
+};
+
+// ---- Models ---------------------------------------------------------------------------------------------
+
+class StringDataModel : public Object, public Observable {
+public:
+  virtual bool empty() const { return size() == 0; }
+  virtual char16_t get(int index) const { return to_String().get(index); }
+  virtual String to_String() const = 0;
+  virtual int size() const = 0;
+  virtual String substr(int start, int length) const = 0;
+  virtual void set_contents(const String& text) = 0;
+  virtual void clear() = 0;
+  virtual void splice(const String& text, int index) = 0;
+  virtual void remove(int index, int length = 1, bool error_if_missing = true) = 0;
+
+  // The default factory: a SimpleStringDataModel holding a copy of text.
+  static Ref<StringDataModel> create(const String& text = String());
+};
+
+class SimpleStringDataModel : public StringDataModel {
+public:
+  SimpleStringDataModel() = default;
+  explicit SimpleStringDataModel(const String& text) : rep_(text) {}
+  // make<SimpleStringDataModel>(text)
+  void init(Args& args) override;
+
+  char16_t get(int index) const override { return rep_.get(index); }
+  String to_String() const override;
+  int size() const override { return static_cast<int>(rep_.size()); }
+  String substr(int start, int length) const override { return rep_.substr(start, length); }
+  void set_contents(const String& text) override;
+  void clear() override;
+  void splice(const String& text, int index) override;
+  // A removal cut short at the end (error_if_missing false) is announced with the length actually
+  // removed, and one that removed nothing is not announced at all.
+  void remove(int index, int length = 1, bool error_if_missing = true) override;
+
+private:
+  StringBuf rep_;
+  mutable String cached_;        // valid when has_cached_
+  mutable bool has_cached_ = false;
+};
+
+// ---- Ranges ---------------------------------------------------------------------------------------------
+
+class StringDataModelRange : public Object, public Observer, public Observable {
+public:
+  // make<R>(model, anchor, point). The positions are set through the class's own setters (the movable
+  // ones check them), then the range starts observing the model.
+  void init(Args& args) override;
+  static Ref<StringDataModelRange> create(const Ref<StringDataModel>& model, int anchor, int point);
+  static Ref<StringDataModelRange> from_Range(const StringDataModelRange& r);
+
+  void handle_observer_message(Observable& sender, const Any& message) override;
+
+  const Ref<StringDataModel>& data_model() const { return model_; }
+  int anchor() const { return anchor_; }
+  virtual void set_anchor(int v) { anchor_ = v; }
+  int point() const { return point_; }
+  virtual void set_point(int v) { point_ = v; }
+  int start() const { return std::min(anchor_, point_); }
+  int end() const { return std::max(anchor_, point_); }
+  int size() const { return end() - start(); }
+  bool collapsed() const { return anchor_ == point_; }
+  String to_String() const { return model_->substr(start(), size()); }
+
+protected:
+  template <class R>
+  static Ref<R> create_as(const Ref<StringDataModel>& model, int anchor, int point) {
+    Ref<R> r(new R());
+    r->attach(model, anchor, point);
+    return r;
+  }
+  void attach(const Ref<StringDataModel>& model, int anchor, int point);
+
+  Ref<StringDataModel> model_;
+  int anchor_ = 0;
+  int point_ = 0;
+};
+
+class StringDataModelMovableRange : public StringDataModelRange {
+public:
+  static Ref<StringDataModelMovableRange> create(const Ref<StringDataModel>& model, int anchor, int point);
+  static Ref<StringDataModelMovableRange> from_Range(const StringDataModelRange& r);
+
+  int max_index() const { return model_->size(); }
+  // Raise StringDataModelRangeBoundaryException outside [0, max-index]; equal values do nothing.
+  void set_anchor(int v) override;
+  void set_point(int v) override;
+
+  void swap_anchor_and_point();
+  void collapse_to_point();
+  void widen_to_all();
+  void move_point_forward_one_character();
+  void move_point_backward_one_character();
+  void move_point_to_next_word_start();
+  void move_point_to_previous_word_start();
+  bool point_at_word_start() const;
+  void widen_to_word();
+  void move_point_to_previous_paragraph_start();
+  void move_point_to_next_paragraph_start();
+  bool point_at_paragraph_start() const;
+  void widen_to_paragraph();
+
+private:
+  bool word_start_at(int i) const;
+  [[noreturn]] void refuse(const char* message);
+};
+
+class StringDataModelWritableRange : public StringDataModelMovableRange {
+public:
+  static Ref<StringDataModelWritableRange> create(const Ref<StringDataModel>& model, int anchor, int point);
+  static Ref<StringDataModelWritableRange> from_Range(const StringDataModelRange& r);
+
+  void insert_string_at_point(const String& text) { model_->splice(text, point_); }
+  void delete_range() {
+    if (!collapsed()) model_->remove(start(), size());
+  }
+};
+
+class StringDataModelRangeBoundaryException : public Exception {
+public:
+  StringDataModelRangeBoundaryException(Ref<StringDataModelRange> range, String message)
+      : Exception(std::move(message)), range_(std::move(range)) {}
+  const Ref<StringDataModelRange>& range() const { return range_; }
+  const char* class_name() const noexcept override { return "StringDataModelRangeBoundaryException"; }
+
+private:
+  Ref<StringDataModelRange> range_;
+};
+
+// ---- Selection ------------------------------------------------------------------------------------------
+
+class StringDataModelSelection : public TextSelection {
+public:
+  explicit StringDataModelSelection(Ref<StringDataModelRange> range) : range(std::move(range)) {}
+  String get_text() const override { return range->to_String(); }
+  bool empty() const override { return range->anchor() == range->point(); }
+  Ref<StringDataModelRange> range;
+};
+
+}  // namespace orvo

@@ -1,0 +1,350 @@
+// Text undo: the item protocol, the history each editable text control owns, and the items of the plain
+// text controls.
+//
+// Index:
+//   UndoItemOf<Target>           the protocol: index, typing?, delete, backspace, append, apply-undo/redo
+//   TextUndoHistoryOf<Item>      the control's side: the bounded queue, redo index, typing runs
+//   TypingUndoItemOf, ConstantUndoItemOf
+//                                the plain-text typing and constant items, shared with the combo box
+//   StringUndoTarget             what a plain text control offers the items and the history
+//   StringUndoItem, TypingStringUndoItem, ConstantStringUndoItem
+//
+// An item takes the text back by selecting a stretch and replacing it through the control's own edit
+// operations, with recording switched off, so undo and redo behave like a user's edit.
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "gui-toolkit/controls/logical-controls/StringDataModel.h"
+#include "platform/core/Message.h"
+
+namespace orvo {
+
+// The typing constructors' "no character".
+inline constexpr char16_t no_undo_char = 0xFFFE;
+
+// The stretch a deletion by key removes: the selection when there is one; otherwise, from the caret,
+// count characters forward or backward, cut at the ends of the text.
+struct UndoStretch {
+  int index, count;
+};
+UndoStretch typing_deletion_stretch(int selection_start, int selection_size, int caret, int count, bool forward,
+                                    int text_size);
+
+// ---- The item protocol ----------------------------------------------------------------------------------
+
+template <class TargetT>
+class UndoItemOf : public Object {
+public:
+  using Target = TargetT;
+  int index = 0;
+  virtual bool typing() const { return false; }
+  virtual void delete_(Target& control, int count) {}
+  virtual void backspace(Target& control, int count) {}
+  virtual void append(char16_t c) {}
+  virtual void apply_undo(Target& control) = 0;
+  virtual void apply_redo(Target& control) = 0;
+};
+
+// Switches a control's record-for-undo? off and puts it back, also when an error passes.
+template <class Control>
+class RecordingOff {
+public:
+  explicit RecordingOff(Control& c) : c_(c), saved_(c.record_for_undo) { c.record_for_undo = false; }
+  ~RecordingOff() { c_.record_for_undo = saved_; }
+  RecordingOff(const RecordingOff&) = delete;
+  RecordingOff& operator=(const RecordingOff&) = delete;
+
+private:
+  Control& c_;
+  bool saved_;
+};
+
+// Selects (index, count) of a text of text_size characters, clamped to it; count 0 leaves a caret.
+template <class Range>
+void select_stretch_for_undo(Range& range, int index, int count, int text_size) {
+  auto trim = [&](int i) { return std::clamp(i, 0, text_size); };
+  range.set_point(trim(index));
+  if (count > 0) {
+    range.swap_anchor_and_point();
+    range.set_point(trim(range.anchor() + count));
+  } else {
+    range.collapse_to_point();
+  }
+}
+
+// ---- The control's history ------------------------------------------------------------------------------
+
+template <class ItemT>
+class TextUndoHistoryOf {
+public:
+  using Item = ItemT;
+  using Target = typename Item::Target;
+
+  virtual ~TextUndoHistoryOf() = default;
+
+  // The control's fields.
+  int undo_stack_depth_limit = 100;  // negative: unlimited; 0: no undo
+  std::unique_ptr<std::deque<Ref<Item>>> undo_stack;  // null until the first recording
+  int redo_index = 0;  // items below it can be undone, items from it on redone
+  bool combine_typing_undo = false;
+  bool record_for_undo = true;
+
+  // What the control supplies.
+  virtual bool writable() const = 0;
+  virtual Ref<Item> create_typing_undo_item(char16_t c) = 0;
+  virtual Ref<Item> create_typing_deletion_undo_item(int count, bool forward) = 0;
+  // After the history is cleared or trimmed to nothing undoable (the text controls remember the value).
+  virtual void note_undo_history_cleared() {}
+  // The selection context's own undo and redo, for when there is nothing to do: they raise.
+  [[noreturn]] virtual void superclass_undo() { error("Nothing to undo"); }
+  [[noreturn]] virtual void superclass_redo() { error("Nothing to redo"); }
+
+  bool can_undo() const { return writable() && redo_index > 0; }
+  bool can_redo() const { return writable() && undo_stack && redo_index < stack_size(); }
+
+  void undo() {
+    if (!(writable() && redo_index - 1 >= 0)) superclass_undo();
+    (*undo_stack)[redo_index - 1]->apply_undo(target());
+    --redo_index;
+    combine_typing_undo = false;
+  }
+
+  void redo() {
+    if (!can_redo()) superclass_redo();
+    (*undo_stack)[redo_index]->apply_redo(target());
+    ++redo_index;
+    combine_typing_undo = false;
+  }
+
+  void record_undo_item(Ref<Item> item) {
+    if (undo_stack_depth_limit == 0) return;
+    auto& stack = get_undo_stack_for_recording();
+    stack.push_back(std::move(item));
+    redo_index = stack_size();
+    trim_undo_stack();
+    combine_typing_undo = false;
+  }
+
+  // Drops what could be redone, or makes the queue.
+  std::deque<Ref<Item>>& get_undo_stack_for_recording() {
+    if (!undo_stack) undo_stack = std::make_unique<std::deque<Ref<Item>>>();
+    while (stack_size() > redo_index) undo_stack->pop_back();
+    return *undo_stack;
+  }
+
+  void trim_undo_stack() {
+    if (undo_stack_depth_limit < 0) return;
+    if (undo_stack_depth_limit == 0) clear_undo_stack();
+    if (!undo_stack) return;
+    int excess = std::min(stack_size() - undo_stack_depth_limit, redo_index);
+    if (excess > 0) {
+      undo_stack->erase(undo_stack->begin(), undo_stack->begin() + excess);
+      redo_index -= excess;
+      if (redo_index == 0) {
+        combine_typing_undo = false;
+        note_undo_history_cleared();
+      }
+    }
+  }
+
+  void clear_undo_stack() {
+    undo_stack.reset();
+    redo_index = 0;
+    combine_typing_undo = false;
+    note_undo_history_cleared();
+  }
+
+  void request_undo_stack_depth_limit(int limit) {
+    undo_stack_depth_limit = limit;
+    trim_undo_stack();
+  }
+
+  Item* current_typing_undo_item() const {
+    if (!combine_typing_undo || !undo_stack || undo_stack->empty() || redo_index != stack_size()) return nullptr;
+    Item* top = (*undo_stack)[redo_index - 1].get();
+    return top->typing() ? top : nullptr;
+  }
+
+  // Called before a typed character is put in.
+  void record_typing_for_undo(char16_t c) {
+    if (Item* item = current_typing_undo_item()) item->append(c);
+    else record_undo_item(create_typing_undo_item(c));
+    combine_typing_undo = true;
+  }
+
+  // Called before characters are deleted by key.
+  void record_typing_deletion_for_undo(int count, bool forward = false) {
+    if (Item* item = current_typing_undo_item()) {
+      if (forward) item->delete_(target(), count);
+      else item->backspace(target(), count);
+    } else {
+      record_undo_item(create_typing_deletion_undo_item(count, forward));
+    }
+    combine_typing_undo = true;
+  }
+
+  void end_undo_typing_sequence() { combine_typing_undo = false; }
+
+  int stack_size() const { return undo_stack ? static_cast<int>(undo_stack->size()) : 0; }
+
+private:
+  Target& target() { return static_cast<Target&>(*this); }
+};
+
+// ---- Typing and constant items, for any target with plain String values --------------------------------
+
+inline int buf_size(const std::optional<StringBuf>& b) { return b ? static_cast<int>(b->size()) : 0; }
+inline int str_size(const std::optional<String>& s) { return s ? static_cast<int>(s->size()) : 0; }
+
+// Base supplies apply_internal(count, replacement or null, control, redo?) and the Target type, whose
+// undo_value() is the control's current text and unset_value() makes it unset.
+template <class Base>
+class TypingUndoItemOf : public Base {
+public:
+  using Target = typename Base::Target;
+
+  TypingUndoItemOf(const String& value, int index, int count, char16_t ch = no_undo_char, bool has_value = true)
+      : has_value(has_value) {
+    this->index = index;
+    if (count > 0 && index >= 0 && index <= static_cast<int>(value.size())) undo_buf.emplace(value.substr(index, count));
+    if (ch != no_undo_char) add_typed(ch);
+  }
+
+  std::optional<StringBuf> undo_buf;  // the text the typing replaced
+  std::optional<StringBuf> redo_buf;  // the text typed
+  bool has_value;
+
+  bool typing() const override { return true; }
+  void append(char16_t c) override { add_typed(c); }
+
+  // Forward deletion while typing: what goes starts after the typed text.
+  void delete_(Target& control, int n) override {
+    String value = control.undo_value();
+    const int from = this->index + buf_size(redo_buf), size = static_cast<int>(value.size());
+    if (from > size) return;
+    n = std::min(n, size - from);
+    if (n <= 0) return;
+    if (!undo_buf) undo_buf.emplace();
+    undo_buf->append(value.substr(from, n));
+  }
+
+  // Backward deletion while typing: typed characters go first, then what stood before the run.
+  void backspace(Target& control, int n) override {
+    const int typed = buf_size(redo_buf);
+    if (n <= typed) {
+      redo_buf->set_size(typed - n);
+      return;
+    }
+    if (redo_buf) redo_buf->clear();
+    n -= typed;
+    const int k = std::min(this->index, n);
+    if (k <= 0) return;
+    this->index -= k;
+    String value = control.undo_value();
+    if (this->index + k > static_cast<int>(value.size())) return;
+    if (!undo_buf) undo_buf.emplace();
+    undo_buf->insert(0, value.substr(this->index, k));
+  }
+
+  void apply_undo(Target& control) override {
+    std::optional<String> text;
+    if (undo_buf) text = undo_buf->to_String();
+    this->apply_internal(buf_size(redo_buf), text ? &*text : nullptr, control, false);
+    if (!has_value) {
+      RecordingOff<Target> off(control);
+      control.unset_value();
+    }
+  }
+
+  void apply_redo(Target& control) override {
+    std::optional<String> text;
+    if (redo_buf) text = redo_buf->to_String();
+    this->apply_internal(buf_size(undo_buf), text ? &*text : nullptr, control, true);
+  }
+
+private:
+  void add_typed(char16_t c) {
+    if (!redo_buf) redo_buf.emplace();
+    redo_buf->append(c);
+  }
+};
+
+template <class Base>
+class ConstantUndoItemOf : public Base {
+public:
+  using Target = typename Base::Target;
+
+  ConstantUndoItemOf(int index, std::optional<String> undo_str, std::optional<String> redo_str, bool has_value = true)
+      : undo_str(std::move(undo_str)), redo_str(std::move(redo_str)), has_value(has_value) {
+    this->index = index;
+  }
+
+  std::optional<String> undo_str;  // the text before
+  std::optional<String> redo_str;  // the text after
+  bool has_value;
+
+  void apply_undo(Target& control) override {
+    this->apply_internal(str_size(redo_str), undo_str ? &*undo_str : nullptr, control, false);
+    if (!has_value) {
+      RecordingOff<Target> off(control);
+      control.unset_value();
+    }
+  }
+
+  void apply_redo(Target& control) override {
+    this->apply_internal(str_size(undo_str), redo_str ? &*redo_str : nullptr, control, true);
+  }
+};
+
+// ---- The plain text controls ------------------------------------------------------------------------------
+
+class StringUndoTarget;
+
+class StringUndoItem : public UndoItemOf<StringUndoTarget> {
+public:
+  // Selects (index, count), replaces it with replacement or deletes it, with recording off.
+  void apply_internal(int count, const String* replacement, StringUndoTarget& control, bool redo = false);
+  int trim_index(int i, const StringUndoTarget& control) const;
+};
+
+class TypingStringUndoItem final : public TypingUndoItemOf<StringUndoItem> {
+public:
+  using TypingUndoItemOf::TypingUndoItemOf;
+};
+
+class ConstantStringUndoItem final : public ConstantUndoItemOf<StringUndoItem> {
+public:
+  using ConstantUndoItemOf::ConstantUndoItemOf;
+};
+
+// What a plain text control (text field, password field, text area) offers its undo: the edit operations
+// the items call and the state the factories read. The control derives from it and so owns its history.
+class StringUndoTarget : public TextUndoHistoryOf<StringUndoItem> {
+public:
+  std::optional<String> previous_value_for_undo;  // the last non-empty value seen
+
+  virtual bool has_value() const = 0;
+  virtual String undo_value() const = 0;  // the control's current text
+  virtual StringDataModelWritableRange& selected_range() = 0;
+  virtual void replace_selection_with_string(const String& text) = 0;
+  virtual void delete_selection() = 0;
+  virtual void unset_value() = 0;
+
+  // The factories of a text field.
+  Ref<StringUndoItem> create_typing_undo_item(char16_t c) override;
+  Ref<StringUndoItem> create_typing_deletion_undo_item(int count, bool forward) override;
+  virtual Ref<StringUndoItem> create_replacement_undo_item(const String& text);
+  virtual Ref<StringUndoItem> create_splice_undo_item(const StringSpliceMessage& m);
+  virtual Ref<StringUndoItem> create_remove_undo_item(const StringRemoveMessage& m);
+  virtual Ref<StringUndoItem> create_generic_undo_item();
+
+  void note_undo_history_cleared() override {
+    if (has_value()) previous_value_for_undo = undo_value();
+  }
+};
+
+}  // namespace orvo

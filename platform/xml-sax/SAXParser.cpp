@@ -1,0 +1,208 @@
+#include "platform/xml-sax/SAXParser.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "platform/core/Message.h"
+#include "platform/core/Url.h"
+
+namespace orvo {
+
+namespace {
+constexpr std::size_t block_size = 64 * 1024;
+// Expat's advised separator: it cannot occur in a name.
+constexpr XML_Char name_separator = '\n';
+
+struct Name { String uri, local_name, qname; };
+
+// Expat hands names as "uri\nlocal\nprefix", "uri\nlocal" (default namespace) or "local".
+Name split_name(const XML_Char* raw) {
+  std::string_view s(raw);
+  std::size_t first = s.find(name_separator);
+  if (first == std::string_view::npos) {
+    String local(s);
+    return {String(), local, local};
+  }
+  std::string_view uri = s.substr(0, first);
+  std::string_view rest = s.substr(first + 1);
+  std::size_t second = rest.find(name_separator);
+  if (second == std::string_view::npos) {
+    String local(rest);
+    return {String(uri), local, local};
+  }
+  std::string_view local = rest.substr(0, second);
+  std::string_view prefix = rest.substr(second + 1);
+  std::string qname;
+  qname.reserve(prefix.size() + 1 + local.size());
+  qname.append(prefix).append(1, ':').append(local);
+  return {String(uri), String(local), String(qname)};
+}
+}  // namespace
+
+const Attributes::Attribute& Attributes::at(int i) const {
+  if (i < 0 || i >= length()) aref_out_of_bounds(i, length());
+  return items_[static_cast<std::size_t>(i)];
+}
+
+InputSource InputSource::from_bytes(std::string bytes, String system_id) {
+  InputSource source(std::move(system_id));
+  source.bytes_ = std::make_shared<const std::string>(std::move(bytes));
+  return source;
+}
+
+// One parse: the expat parser, the locator it answers, and the exception a handler raised.
+class SAXParser::Run : public Locator {
+public:
+  Run(SAXParser& owner, const InputSource& source) : owner_(owner), source_(source) {
+    parser_ = XML_ParserCreateNS(nullptr, name_separator);
+    if (!parser_) throw std::bad_alloc();
+    XML_SetReturnNSTriplet(parser_, 1);
+    // No external entity handler is set: external entities are never read.
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &Run::on_start, &Run::on_end);
+    XML_SetCharacterDataHandler(parser_, &Run::on_characters);
+  }
+  ~Run() override { XML_ParserFree(parser_); }
+
+  int line_number() const override { return static_cast<int>(XML_GetCurrentLineNumber(parser_)); }
+  int column_number() const override { return static_cast<int>(XML_GetCurrentColumnNumber(parser_)) + 1; }
+  const String& system_id() const override { return source_.system_id(); }
+
+  void run() {
+    if (source_.in_memory()) run_bytes(source_.bytes());
+    else run_file();
+  }
+
+private:
+  void run_bytes(const std::string& bytes) {
+    std::size_t at = 0;
+    do {
+      std::size_t n = std::min(block_size, bytes.size() - at);
+      bool last = at + n == bytes.size();
+      if (XML_Parse(parser_, bytes.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) fail();
+      at += n;
+    } while (at < bytes.size());
+  }
+
+  void run_file() {
+    std::string path = Url(source_.system_id()).local_path();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) raise<SAXException>("Cannot open the file '%s'.", source_.system_id());
+    struct Closer { std::FILE* f; ~Closer() { std::fclose(f); } } closer{file};
+    for (;;) {
+      void* buffer = XML_GetBuffer(parser_, static_cast<int>(block_size));
+      if (!buffer) throw std::bad_alloc();
+      std::size_t n = std::fread(buffer, 1, block_size, file);
+      if (n < block_size && std::ferror(file))
+        raise<SAXException>("Cannot read the file '%s'.", source_.system_id());
+      bool last = n < block_size;
+      if (XML_ParseBuffer(parser_, static_cast<int>(n), last) != XML_STATUS_OK) fail();
+      if (last) return;
+    }
+  }
+
+  [[noreturn]] void fail() {
+    if (pending_) std::rethrow_exception(pending_);
+    SAXParseException e(String(XML_ErrorString(XML_GetErrorCode(parser_))), source_.system_id(),
+                        line_number(), column_number());
+    if (owner_.errors_) owner_.errors_->fatal_error(e);
+    throw e;
+  }
+
+  // Handlers run inside expat's C frames: their exceptions are kept and raised once expat has returned.
+  template <class F>
+  void guarded(F&& f) {
+    if (pending_) return;  // expat may still deliver an event after being stopped
+    try {
+      f();
+    } catch (...) {
+      pending_ = std::current_exception();
+      XML_StopParser(parser_, XML_FALSE);
+    }
+  }
+
+  static void XMLCALL on_start(void* data, const XML_Char* raw, const XML_Char** attrs) {
+    auto* self = static_cast<Run*>(data);
+    self->guarded([&] {
+      self->text_.clear();
+      ContentHandler* handler = self->owner_.content_;
+      if (!handler) return;
+      Name name = split_name(raw);
+      self->attributes_.clear();
+      for (const XML_Char** a = attrs; *a; a += 2) {
+        Name an = split_name(a[0]);
+        self->attributes_.add({an.uri, an.local_name, an.qname, String(a[1])});
+      }
+      handler->start_element(name.uri, name.local_name, name.qname, self->attributes_);
+    });
+  }
+
+  static void XMLCALL on_end(void* data, const XML_Char* raw) {
+    auto* self = static_cast<Run*>(data);
+    self->guarded([&] {
+      self->text_.clear();
+      ContentHandler* handler = self->owner_.content_;
+      if (!handler) return;
+      Name name = split_name(raw);
+      handler->end_element(name.uri, name.local_name, name.qname);
+    });
+  }
+
+  static void XMLCALL on_characters(void* data, const XML_Char* s, int len) {
+    auto* self = static_cast<Run*>(data);
+    self->guarded([&] {
+      ContentHandler* handler = self->owner_.content_;
+      if (!handler) return;
+      std::u16string text = utf8_to_utf16(std::string_view(s, static_cast<std::size_t>(len)));
+      if (self->owner_.reuse_) {
+        int start = static_cast<int>(self->text_.size());
+        self->text_.append(text);
+        handler->characters(self->text_, start, static_cast<int>(text.size()));
+      } else {
+        StringBuf fresh{std::u16string_view(text)};
+        handler->characters(fresh, 0, static_cast<int>(text.size()));
+      }
+    });
+  }
+
+  SAXParser& owner_;
+  const InputSource& source_;
+  XML_Parser parser_ = nullptr;
+  std::exception_ptr pending_;
+  StringBuf text_;  // the reused character buffer
+  Attributes attributes_;
+};
+
+SAXParser::SAXParser() = default;
+SAXParser::~SAXParser() = default;
+
+void SAXParser::set_feature(const String& id, bool on) {
+  if (id == String(reuse_handler_parameters)) { reuse_ = on; return; }
+  if (id == String(namespaces)) {
+    if (!on) raise<SAXException>("Feature '%s' cannot be switched off.", id);
+    return;
+  }
+  raise<SAXException>("Feature '%s' is not recognized.", id);
+}
+
+bool SAXParser::feature(const String& id) const {
+  if (id == String(reuse_handler_parameters)) return reuse_;
+  if (id == String(namespaces)) return true;
+  raise<SAXException>("Feature '%s' is not recognized.", id);
+}
+
+void SAXParser::parse(const InputSource& source) {
+  if (run_) raise<SAXException>("The parser is already parsing '%s'.", run_->system_id());
+  Run run(*this, source);
+  run_ = &run;
+  struct Clear { Run*& r; ~Clear() { r = nullptr; } } clear{run_};
+  run.run();
+}
+
+const Locator* SAXParser::locator() const noexcept { return run_; }
+
+}  // namespace orvo

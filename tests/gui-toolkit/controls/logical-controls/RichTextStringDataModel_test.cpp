@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gui-toolkit/controls/logical-controls/RichTextStringDataModel.h"
+#include "gui-toolkit/controls/logical-controls/load.h"
+
+namespace orvo {
+inline void PrintTo(const String& s, std::ostream* os) { *os << '"' << s.to_utf8() << '"'; }
+}  // namespace orvo
+
+using namespace orvo;
+
+namespace {
+
+const Any bold("bold");
+const Any normal_weight("normal");
+
+// "0:b 5:-" lists the runs: index, then the set attributes in short form (b bold, i italic, u underline,
+// c colour, f family, s size) or "-" for none.
+std::string runs_of(const TextStyles& styles) {
+  std::string out;
+  for (auto& s : styles) {
+    if (!out.empty()) out += " ";
+    out += std::to_string(s->index) + ":";
+    std::string attrs;
+    if (s->is_set(TextStyle::font_weight) && s->effective_font_weight() == FontWeight::bold) attrs += "b";
+    if (s->is_set(TextStyle::font_style) && s->effective_font_style() == FontStyle::italic) attrs += "i";
+    if (s->is_set(TextStyle::text_underline) && s->effective_text_underline()) attrs += "u";
+    if (s->is_set(TextStyle::color)) attrs += "c";
+    if (s->is_set(TextStyle::font_family)) attrs += "f";
+    if (s->is_set(TextStyle::font_size)) attrs += "s";
+    out += attrs.empty() ? "-" : attrs;
+  }
+  return out;
+}
+
+struct Log : Observer {
+  std::vector<std::string> entries;
+  void handle_observer_message(Observable&, const Any& m) override {
+    if (auto* s = m.as<StringSpliceMessage>()) entries.push_back("splice " + std::to_string(s->index) + " " + std::to_string(s->length));
+    else if (auto* r = m.as<StringRemoveMessage>()) entries.push_back("remove " + std::to_string(r->index) + " " + std::to_string(r->length));
+    else if (auto* a = m.as<SetAttributeMessage>())
+      entries.push_back("set " + a->key.to_utf8() + " " + std::to_string(a->start) + " " + std::to_string(a->limit));
+  }
+};
+
+Ref<RichTextString> rich(const char16_t* text, const std::vector<std::pair<int, const char*>>& runs = {}) {
+  TextStyles styles;
+  for (auto& [index, attrs] : runs) {
+    auto s = TextStyle::default_style(index);
+    for (const char* a = attrs; *a; ++a) {
+      if (*a == 'b') s->set_attribute(TextStyle::font_weight, bold);
+      if (*a == 'i') s->set_attribute(TextStyle::font_style, Any("italic"));
+      if (*a == 'u') s->set_attribute(TextStyle::text_underline, Any(true));
+    }
+    styles.push_back(s);
+  }
+  if (styles.empty()) styles.push_back(TextStyle::default_style(0));
+  return Ref<RichTextString>(new RichTextString(String(text), styles));
+}
+
+Ref<RichTextStringDataModel> model_of(const RichTextString& r) { return Ref<RichTextStringDataModel>(new RichTextStringDataModel(r)); }
+
+}  // namespace
+
+TEST(TextStyle, AttributesDefaultsAndErrors) {
+  logical_controls::initialize_package();
+  auto s = make<TextStyle>(kw("index", 3), kw("font-weight", "bold"), kw("color", "crimson"));
+  EXPECT_EQ(s->index, 3);
+  EXPECT_TRUE(s->is_set(TextStyle::font_weight));
+  EXPECT_FALSE(s->is_set(TextStyle::font_family));
+  EXPECT_EQ(s->get_attribute("font-family", true), Any(String("sans-serif")));
+  EXPECT_TRUE(RichTextAttributeUnsetValue::is(s->get_attribute("font-family", false)));
+  EXPECT_EQ(s->get_attribute("font-size", true), Any(Distance::pt(10)));
+  EXPECT_TRUE(s->has_attribute_value("color", Any(FillPattern::from_rgb(0xDC, 0x14, 0x3C))));
+  EXPECT_FALSE(s->has_attribute_value("text-underline?", Any(false)));  // unset is not "has"
+  s->set_attribute("font-weight", Any(RichTextAttributeUnsetValue::get()));
+  EXPECT_FALSE(s->is_set(TextStyle::font_weight));
+  auto d = TextStyle::default_style();
+  EXPECT_EQ(d->index, -1);
+  EXPECT_FALSE(d->equal(*d->clone_with_defaults(), true));
+  EXPECT_TRUE(d->equal(*d->clone_with_defaults(), false));
+  for (auto f : std::vector<std::function<void()>>{[&] { s->set_attribute("weight", bold); },
+                                                    [&] { s->get_attribute("x", true); },
+                                                    [&] { s->has_attribute_value("", bold); }}) {
+    try {
+      f();
+      ADD_FAILURE();
+    } catch (const Error& e) {
+      EXPECT_TRUE(e.message().starts_with(u"Unknown attribute '"));
+    }
+  }
+  EXPECT_THROW(s->set_attribute("font-size", Any("big")), CastException);
+  EXPECT_THROW(s->set_attribute("text-underline?", Any(1)), CastException);
+  auto fields = TextStyle::from_fields(2, "mono", Distance::pt(9), FontWeight::bold, FontStyle::italic, nullptr, true,
+                                       false, true, false, true, false, false, true, false);
+  EXPECT_EQ(fields->get_attribute("font-family", false), Any(String("mono")));
+  EXPECT_TRUE(RichTextAttributeUnsetValue::is(fields->get_attribute("font-size", false)));
+  EXPECT_EQ(fields->get_attribute("font-weight", false), bold);
+  EXPECT_EQ(fields->get_attribute("text-underline?", false), Any(true));
+  auto font = s->effective_font();
+  EXPECT_EQ(font->family(), String("sans-serif"));
+  EXPECT_EQ(font->weight(), FontWeight::normal);
+}
+
+TEST(RichTextStringDataModel, RunBookkeepingTable) {
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    std::vector<std::pair<int, const char*>> runs;
+    std::function<void(RichTextStringDataModel&)> edit;
+    const char* want;
+  };
+  auto set_bold = [](int s, int l) { return [=](RichTextStringDataModel& m) { m.set_attribute("font-weight", bold, s, l); }; };
+  const std::vector<Case> cases = {
+      {"bold on the first half splits the run", u"0123456789", {{0, ""}}, set_bold(0, 5), "0:b 5:-"},
+      {"setting in two steps leaves equal adjacent runs", u"0123456789", {{0, ""}},
+       [](RichTextStringDataModel& m) { m.set_attribute("font-weight", bold, 0, 5); m.set_attribute("font-weight", bold, 5, 10); },
+       "0:b 5:b"},
+      {"bold in the middle makes three runs", u"0123456789", {{0, ""}}, set_bold(3, 6), "0:- 3:b 6:-"},
+      {"a value the run has changes nothing", u"0123456789", {{0, "b"}}, set_bold(2, 4), "0:b"},
+      {"across runs", u"0123456789", {{0, ""}, {4, "i"}, {8, ""}}, set_bold(2, 9), "0:- 2:b 4:bi 8:b 9:-"},
+      {"across runs that have it", u"0123456789", {{0, "b"}, {4, "i"}}, set_bold(2, 6), "0:b 4:bi 6:i"},
+      {"a limit past the end", u"0123456789", {{0, ""}, {4, "i"}}, set_bold(2, 20), "0:- 2:b 4:bi"},
+      {"start at the end does nothing", u"0123", {{0, ""}}, set_bold(4, 6), "0:-"},
+      {"typing inside a bold run is bold", u"0123456789", {{0, ""}, {2, "b"}, {6, ""}},
+       [](RichTextStringDataModel& m) { m.splice(String(u"x"), 3); }, "0:- 2:b 7:-"},
+      {"typing at a run end joins the run before", u"0123456789", {{0, ""}, {2, "b"}, {6, ""}},
+       [](RichTextStringDataModel& m) { m.splice(String(u"x"), 6); }, "0:- 2:b 7:-"},
+      {"typing at 0 takes the first run", u"0123456789", {{0, "b"}, {5, ""}},
+       [](RichTextStringDataModel& m) { m.splice(String(u"xy"), 0); }, "0:b 7:-"},
+      {"typing after a newline takes the run that begins there", u"ab\ncd", {{0, ""}, {3, "b"}},
+       [](RichTextStringDataModel& m) { m.splice(String(u"x"), 3); }, "0:- 3:b"},
+      {"removing exactly one run deletes it", u"0123456789", {{0, ""}, {3, "b"}, {6, ""}},
+       [](RichTextStringDataModel& m) { m.remove(3, 3); }, "0:- 3:-"},
+      {"removing inside a run shortens it", u"0123456789", {{0, ""}, {3, "b"}, {6, ""}},
+       [](RichTextStringDataModel& m) { m.remove(4, 1); }, "0:- 3:b 5:-"},
+      {"removing across runs keeps the style after", u"0123456789", {{0, ""}, {3, "b"}, {6, "i"}},
+       [](RichTextStringDataModel& m) { m.remove(2, 5); }, "0:- 2:i"},
+      {"removing the first run", u"0123456789", {{0, "b"}, {3, ""}},
+       [](RichTextStringDataModel& m) { m.remove(0, 3); }, "0:-"},
+      {"removing everything leaves a default style", u"0123456789", {{0, "b"}, {3, "i"}},
+       [](RichTextStringDataModel& m) { m.clear(); }, "0:-"},
+      {"pasting two runs into a plain run keeps the text after plain", u"0123456789", {{0, ""}},
+       [](RichTextStringDataModel& m) { m.splice_rich_string(4, *rich(u"abcd", {{0, "b"}, {2, "i"}})); },
+       "0:- 4:b 6:i 8:-"},
+      {"pasting at a run end merges with an equal following run", u"0123456789", {{0, ""}, {5, "b"}},
+       [](RichTextStringDataModel& m) { m.splice_rich_string(5, *rich(u"ab", {{0, "i"}, {1, "b"}})); },
+       "0:- 5:i 6:b"},
+      {"pasting at 0", u"0123", {{0, "u"}},
+       [](RichTextStringDataModel& m) { m.splice_rich_string(0, *rich(u"ab", {{0, "b"}})); }, "0:b 2:u"},
+      {"pasting into an empty model takes the pasted runs", u"", {{0, ""}},
+       [](RichTextStringDataModel& m) { m.splice_rich_string(0, *rich(u"ab", {{0, "b"}, {1, "i"}})); }, "0:b 1:i"},
+      {"pasting a plain text into a plain run adds nothing", u"0123", {{0, ""}},
+       [](RichTextStringDataModel& m) { m.splice_rich_string(2, *rich(u"ab")); }, "0:-"},
+      {"whole replacement", u"0123", {{0, "b"}},
+       [](RichTextStringDataModel& m) { m.set_rich_text_contents(*rich(u"xyz", {{0, "i"}, {1, ""}})); }, "0:i 1:-"},
+  };
+  for (const auto& c : cases) {
+    auto m = model_of(*rich(c.text, c.runs));
+    c.edit(*m);
+    EXPECT_EQ(runs_of(m->styles()), c.want) << c.what;
+  }
+}
+
+TEST(RichTextStringDataModel, MessagesAndAttributeQueries) {
+  auto m = model_of(*rich(u"0123456789", {{0, ""}, {4, "b"}}));
+  Log log;
+  log.observe(*m);
+  m->set_attribute("font-weight", bold, 5, 7);   // already bold: same runs, still announced
+  EXPECT_EQ(runs_of(m->styles()), "0:- 4:b");
+  m->set_attribute("font-weight", bold, 7, 7);   // empty stretch: nothing
+  m->remove(3, 0);                               // announced even with nothing removed
+  m->remove(8, 5, false);                        // cut short: the length removed is announced
+  EXPECT_THROW(m->remove(2, 9), IndexError);     // refused before runs or text change
+  EXPECT_THROW(m->splice(String(u"x"), 11), IndexError);
+  EXPECT_THROW(m->set_attribute("font-size", Any("huge"), 0, 2), CastException);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"set font-weight 5 7", "remove 3 0", "remove 8 2"}));
+  EXPECT_EQ(m->to_String(), String(u"01234567"));
+  EXPECT_EQ(runs_of(m->styles()), "0:- 4:b");
+
+  // A caret at 0 asks the first run; a selection across a different run answers the first value, not uniform.
+  auto [v0, u0] = m->get_attribute("font-weight", 0, 0, false);
+  EXPECT_EQ(v0, normal_weight);
+  EXPECT_TRUE(u0);
+  auto [v1, u1] = m->get_attribute("font-weight", 2, 6, false);
+  EXPECT_EQ(v1, normal_weight);
+  EXPECT_FALSE(u1);
+  auto [v2, u2] = m->get_attribute("font-weight", 4, 4, true);  // a caret takes the style before it
+  EXPECT_TRUE(RichTextAttributeUnsetValue::is(v2));
+  EXPECT_TRUE(u2);
+  auto [v3, u3] = m->get_attribute("font-weight", 5, 8, true);
+  EXPECT_EQ(v3, bold);
+  EXPECT_TRUE(u3);
+
+  // The value handed out is a copy, cached until the next edit; undistinguished copies set everything.
+  auto a = m->to_RichTextString(), b = m->to_RichTextString();
+  EXPECT_EQ(a.get(), b.get());
+  auto all = m->to_RichTextString(false);
+  EXPECT_TRUE(all->styles()[0]->is_set(TextStyle::font_family));
+  EXPECT_TRUE(m->equal_to_value(*a));
+  m->splice(String(u"z"), 0);
+  EXPECT_NE(m->to_RichTextString().get(), a.get());
+  EXPECT_FALSE(m->equal_to_value(*a));
+  // Runs at different places are not equal, even with the same styles in the same order.
+  EXPECT_FALSE(rich(u"abcd", {{0, ""}, {1, "b"}})->equal(*rich(u"abcd", {{0, ""}, {2, "b"}})));
+}
+
+TEST(RichTextStringDataModel, WritableRange) {
+  auto m = model_of(*rich(u"0123456789"));
+  auto r = RichTextStringDataModelWritableRange::create(m, 2, 5);
+  r->set_attributes({{"font-weight", bold}, {"text-underline?", Any(true)}});
+  EXPECT_EQ(runs_of(m->styles()), "0:- 2:bu 5:-");
+  EXPECT_EQ(r->get_attribute("font-weight").first, bold);
+  EXPECT_EQ(r->get_attribute(String()), std::make_pair(Any(), false));
+  r->collapse_to_point();
+  r->splice_rich_substring_at_point(*rich(u"abcdef", {{0, ""}, {3, "i"}}), 2, 3);
+  EXPECT_EQ(m->to_String(), String(u"01234cde56789"));
+  EXPECT_EQ(runs_of(m->styles()), "0:- 2:bu 5:- 6:i 8:-");
+  r->splice_rich_substring_at_point(*rich(u"abc"), 1, 0);  // an empty stretch: nothing
+  EXPECT_EQ(m->size(), 13);
+  EXPECT_THROW(RichTextStringDataModelWritableRange::create(StringDataModel::create(String("x")), 0, 0), AssertionFailure);
+}
+
+TEST(RichTextString, ValueOperations) {
+  auto r = rich(u"hello world", {{0, ""}, {6, "b"}});
+  EXPECT_EQ(r->rich_substr(2, 0), nullptr);
+  auto sub = r->rich_substr(4, 4);
+  EXPECT_EQ(sub->to_String(), String(u"o wo"));
+  EXPECT_EQ(runs_of(sub->styles()), "0:- 2:b");
+  EXPECT_EQ(r->get_run_limit(3), 6);
+  EXPECT_EQ(r->get_run_limit(6), 11);
+  EXPECT_EQ(r->find(u'o', false, SearchDirection::backward), 7);
+  r->append(u'!');  // joins the last run
+  EXPECT_EQ(r->get_run_limit(8), 12);
+  std::vector<std::string> seen;
+  for (auto step = r->iterate_attribute_values(0); !step.key.empty(); step = r->iterate_attribute_values(step.next_state))
+    seen.push_back(step.key.to_utf8() + "@" + std::to_string(step.run_start) + "-" + std::to_string(step.run_limit));
+  EXPECT_EQ(seen, std::vector<std::string>{"font-weight@6-12"});
+  r->set_size(3);
+  EXPECT_EQ(r->to_String(), String(u"hel"));
+  EXPECT_EQ(runs_of(r->styles()), "0:-");
+  EXPECT_THROW(r->remove(2, 5), IndexError);
+  r->remove(2, 5, false);
+  EXPECT_EQ(r->to_String(), String(u"he"));
+}
+
+// Seeded random edits, checked after every step against a plain array of per-character styles.
+TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
+  logical_controls::initialize_package();
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto random_style = [&]() {
+      auto s = TextStyle::default_style(0);
+      if (pick(0, 1)) s->set_attribute(TextStyle::font_weight, Any(pick(0, 1) ? "bold" : "normal"));
+      if (pick(0, 2) == 0) s->set_attribute(TextStyle::text_underline, Any(true));
+      if (pick(0, 3) == 0) s->set_attribute(TextStyle::color, Any("red"));
+      return s;
+    };
+    std::u16string text;
+    std::vector<Ref<TextStyle>> chars;  // the style of each character
+    auto m = model_of(RichTextString());
+    auto effective = [&](int i) { return rich_runs::style_at(m->styles(), i, m->size()).clone(); };
+    for (int step = 0; step < 250; ++step) {
+      int n = static_cast<int>(text.size());
+      int op = pick(0, 9);
+      if (op < 3) {  // typing or pasting plain text
+        std::u16string t(pick(1, 3), pick(0, 4) ? u'a' + pick(0, 5) : u'\n');
+        int i = pick(0, n);
+        bool paragraph_start = i == 0 || text[i - 1] == u'\n';
+        Ref<TextStyle> s = n == 0 ? effective(0) : paragraph_start && i < n ? chars[i] : chars[i == 0 ? 0 : i - 1];
+        m->splice(String(t), i);
+        text.insert(i, t);
+        chars.insert(chars.begin() + i, t.size(), s);
+      } else if (op < 5) {
+        if (n == 0) continue;
+        int i = pick(0, n - 1), len = pick(1, std::min(8, n - i));
+        m->remove(i, len);
+        text.erase(i, len);
+        chars.erase(chars.begin() + i, chars.begin() + i + len);
+      } else if (op < 8) {
+        if (n == 0) continue;
+        int s = pick(0, n - 1), l = pick(s + 1, n);
+        const int a = pick(0, 1) ? TextStyle::font_weight : TextStyle::text_underline;
+        Any v = a == TextStyle::font_weight ? Any(pick(0, 1) ? "bold" : "normal") : Any(pick(0, 1) == 1);
+        m->set_attribute(TextStyle::key_name(a), v, s, l);
+        for (int k = s; k < l; ++k) {
+          auto c = chars[k]->clone();
+          c->set_attribute(a, v);
+          chars[k] = c;
+        }
+      } else {  // pasting rich text with one to three runs
+        int len = pick(1, 6), i = pick(0, n);
+        TextStyles runs{random_style()};
+        for (int k = 1; k < len && runs.size() < 3; ++k)
+          if (pick(0, 2) == 0) {
+            auto s = random_style();
+            s->index = k;
+            runs.push_back(s);
+          }
+        RichTextString r(String(std::u16string(len, u'R')), runs);
+        m->splice_rich_string(i, r);
+        text.insert(i, std::u16string(len, u'R'));
+        std::vector<Ref<TextStyle>> pasted;
+        for (int k = 0; k < len; ++k) pasted.push_back(Ref<TextStyle>(const_cast<TextStyle*>(&rich_runs::style_at(r.styles(), k, len))));
+        chars.insert(chars.begin() + i, pasted.begin(), pasted.end());
+      }
+      ASSERT_EQ(m->to_String().u16(), text) << "seed " << seed << " step " << step;
+      const auto& st = m->styles();
+      ASSERT_FALSE(st.empty());
+      ASSERT_EQ(st.front()->index, 0);
+      for (std::size_t k = 1; k < st.size(); ++k) {
+        ASSERT_LE(st[k - 1]->index, st[k]->index) << "seed " << seed << " step " << step;
+        ASSERT_LE(st[k]->index, m->size()) << "seed " << seed << " step " << step;
+      }
+      for (int k = 0; k < m->size(); ++k)
+        ASSERT_TRUE(rich_runs::style_at(st, k, m->size()).equal(*chars[k]))
+            << "seed " << seed << " step " << step << " char " << k << " op " << op << ": " << runs_of(st);
+    }
+  }
+}
+
+// ---- Fragments ------------------------------------------------------------------------------------------
+
+TEST(RichTextFragments, WriterOutput) {
+  logical_controls::initialize_package();
+  EXPECT_EQ(rich(u"")->publish("orvo-source-fragment"), String());
+  EXPECT_EQ(rich(u"")->publish("html-fragment"), String());
+  EXPECT_EQ(rich(u"abc")->publish("orvo-source-fragment"), String("{paragraph {text abc}}"));
+  auto r = rich(u"a=b  c\n\nd");
+  EXPECT_EQ(r->publish("orvo-source-fragment", nullptr, false),
+            String(u"{paragraph {text font-family=\"sans-serif\", font-size=10pt, font-weight=\"normal\", "
+                   u"font-style=\"normal\", color=\"#000000\", text-underline?=false, text-line-through?=false, "
+                   u"a\\=b \\ c{br}{br}d}}"));
+  EXPECT_EQ(rich(u" x= {|}\\ ", {{0, "b"}})->publish("orvo-source-fragment"),
+            String(u"{paragraph {text font-weight=\"bold\", \\ x= \\{\\|\\}\\\\\\ }}"));
+  StringBuf out;
+  out.append(u"> ");
+  EXPECT_EQ(rich(u"q")->publish("orvo-source-fragment", &out), String());
+  EXPECT_EQ(out.to_String(), String(u"> {paragraph {text q}}"));
+  try {
+    r->publish("rtf");
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), String("Unknown format-type rtf"));
+  }
+}
+
+TEST(RichTextFragments, HtmlForEachAttributeAndHostileText) {
+  logical_controls::initialize_package();
+  struct Case { const char* key; Any value; const char* css; };
+  const Case cases[] = {
+      {"font-family", Any("Georgia"), "font-family: Georgia; "},
+      {"font-size", Any(Distance::pt(7.5)), "font-size: 7.5pt; "},
+      {"font-weight", bold, "font-weight: bold; "},
+      {"font-style", Any("italic"), "font-style: italic; "},
+      {"color", Any("#e0e8ff"), "color: #E0E8FF; "},
+      {"text-underline?", Any(true), "text-decoration: underline;"},
+      {"text-line-through?", Any(true), "text-decoration: line-through;"},
+      {"text-underline?", Any(false), "text-decoration: none;"},
+  };
+  for (const auto& c : cases) {
+    auto r = rich(u"x");
+    r->set_attribute(c.key, c.value);
+    EXPECT_EQ(r->publish("html-fragment"), String(std::string("<p><span style=\"") + c.css + "\">x</span></p>")) << c.key;
+  }
+  auto both = rich(u"x", {{0, "u"}});
+  both->set_attribute("text-line-through?", Any(true));
+  EXPECT_EQ(both->publish("html-fragment"),
+            String("<p><span style=\"text-decoration: underline line-through;\">x</span></p>"));
+  EXPECT_EQ(rich(u"x")->publish("html-fragment", nullptr, false),
+            String("<p><span style=\"font-family: sans-serif; font-size: 10pt; font-weight: normal; font-style: normal; "
+                   "color: #000000; text-decoration: none;\">x</span></p>"));
+
+  // Text and a family full of markup stay inside their places.
+  auto hostile = rich(u"<b>&\"x\"</b>\n'");
+  hostile->set_attribute("font-family", Any(String(u"A\"><script>x</script>; color: red; {}\\'")));
+  EXPECT_EQ(hostile->publish("html-fragment"),
+            String(u"<p><span style=\"font-family: 'A&quot;&gt;&lt;script&gt;x&lt;/script&gt;; color: red; {}\\\\\\''; \">"
+                   u"&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;<br>'</span></p>"));
+  // The source writer keeps the same family inside its quotes, and it reads back.
+  String source = hostile->publish("orvo-source-fragment");
+  auto [back, flagged] = RichTextString::create_from_orvo_source_fragment(source);
+  EXPECT_EQ(back->to_String(), hostile->to_String());
+  EXPECT_EQ(back->styles().back()->effective_font_family(), String(u"A\"><script>x</script>; color: red; {}\\'"));
+}
+
+TEST(RichTextFragments, ReaderRules) {
+  logical_controls::initialize_package();
+  struct Case { const char16_t* source; const char16_t* text; bool flagged; };
+  const Case cases[] = {
+      {u"{text   a \t\r\n b\u00A0 c}", u"a b c", false},    // white space collapses, dropped at the start
+      {u"{text a\\ \\ b}", u"a  b", false},                  // escaped spaces stand for themselves
+      {u"{text a\\\tb\\\u00A0c}", u"a\tb\u00A0c", false},    // so do an escaped tab and no-break space
+      {u"{text a{br}{br}b}", u"a\n\nb", false},
+      {u"{text a| note\n b}", u"a b", false},                // comments are ignored, the piece goes on
+      {u"{text color=\"nonsense\", a}", u"a", true},         // a value that does not convert is skipped
+      {u"{text weight=\"bold\", a}", u"a", true},            // an unknown keyword is skipped
+      {u"{bold a}", u"a", true},                             // another head reads leniently
+      {u"{paragraph {text a}}", u"a", true},                 // the paragraph wrapper counts as such
+      {u"plain", u"plain", false},
+  };
+  for (const auto& c : cases) {
+    auto [r, flagged] = RichTextString::create_from_orvo_source_fragment(String(c.source));
+    EXPECT_EQ(r->to_String(), String(c.text)) << String(c.source).to_utf8();
+    EXPECT_EQ(flagged, c.flagged) << String(c.source).to_utf8();
+  }
+  auto [r, flagged] = RichTextString::create_from_orvo_source_fragment(
+      u"{text a{text font-weight=\"bold\", font-size=12pt, b}c{text color=\"crimson\", }}");
+  EXPECT_EQ(r->to_String(), String(u"abc"));
+  EXPECT_EQ(runs_of(r->styles()), "0:cfs 1:bcfs 2:cfs");  // the empty last run is dropped
+  EXPECT_EQ(r->styles()[1]->effective_font_size(), Distance::pt(12));
+  EXPECT_THROW(RichTextString::create_from_orvo_source_fragment(u"{text a"), Error);
+}
+
+// Every value written reads back with the same text and the same effective style at every character.
+TEST(RichTextFragments, RoundTripOverRandomStyledText) {
+  logical_controls::initialize_package();
+  const std::u16string alphabet = u"ab =,{}|\\\"\n\t\r\u000B\u000C\u000E\u00A0x<>&'\U0001F600\u0301";
+  const char* families[] = {"serif", "A \"quoted\" {family}", "back\\slash|pipe", "<b>&amp;", "x=y, z"};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::u16string text;
+    int n = pick(0, 24);
+    for (int k = 0; k < n; ++k) text.push_back(alphabet[pick(0, static_cast<int>(alphabet.size()) - 1)]);
+    TextStyles styles;
+    for (int at = 0; at < std::max(n, 1); at += pick(1, 6)) {
+      auto s = TextStyle::default_style(at);
+      if (pick(0, 1)) s->set_attribute(TextStyle::font_weight, Any(pick(0, 1) ? "bold" : "normal"));
+      if (pick(0, 2) == 0) s->set_attribute(TextStyle::font_style, Any(pick(0, 1) ? "italic" : "oblique"));
+      if (pick(0, 2) == 0) s->set_attribute(TextStyle::font_family, Any(families[pick(0, 4)]));
+      if (pick(0, 2) == 0) s->set_attribute(TextStyle::font_size, Any(Distance::pt(pick(10, 400) / 7.0)));
+      if (pick(0, 2) == 0) s->set_attribute(TextStyle::color, Any(FillPattern::from_rgb(pick(0, 255), pick(0, 255), pick(0, 255))));
+      if (pick(0, 3) == 0) s->set_attribute(TextStyle::text_underline, Any(pick(0, 1) == 1));
+      if (pick(0, 3) == 0) s->set_attribute(TextStyle::text_line_through, Any(true));
+      styles.push_back(s);
+    }
+    RichTextString original(String(text), styles);
+    for (bool distinguish : {true, false}) {
+      String source = original.publish(RichTextStringFormatType::orvo_source_fragment, nullptr, distinguish);
+      auto [back, flagged] = RichTextString::create_from_orvo_source_fragment(source);
+      ASSERT_EQ(back->to_String(), original.to_String()) << "seed " << seed << ": " << source.to_utf8();
+      for (int k = 0; k < original.size(); ++k)
+        ASSERT_TRUE(rich_runs::style_at(back->styles(), k, back->size())
+                        .equal(rich_runs::style_at(original.styles(), k, original.size()), false))
+            << "seed " << seed << " char " << k << ": " << source.to_utf8();
+      EXPECT_EQ(flagged, !text.empty());  // the paragraph wrapper, as the writer always puts it
+    }
+  }
+}

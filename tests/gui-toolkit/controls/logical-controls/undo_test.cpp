@@ -1,0 +1,595 @@
+// Text undo against small fixtures that play the text controls' part: a plain field, a combo box's text and
+// a rich text area, each doing what its control does with the model, the selection and the undo history.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "gui-toolkit/controls/logical-controls/undo-cb-helpers.h"
+#include "gui-toolkit/controls/logical-controls/undo-helpers.h"
+#include "gui-toolkit/controls/logical-controls/undo-rta-helpers.h"
+
+namespace orvo {
+inline void PrintTo(const String& s, std::ostream* os) { *os << '"' << s.to_utf8() << '"'; }
+}  // namespace orvo
+
+using namespace orvo;
+
+namespace {
+
+// ---- Fixtures -------------------------------------------------------------------------------------------
+
+// A one-model text control over a plain string model: the value setter, the edit operations and the
+// model and selection handling of the text controls. Base is StringUndoTarget or ComboBoxUndoTarget.
+template <class Base>
+struct PlainFieldOf : Base, Observer {
+  Ref<StringDataModel> model;
+  Ref<StringDataModelWritableRange> range;
+  bool has_value_ = false, writable_ = true, fail_next_replace = false;
+
+  explicit PlainFieldOf(const char16_t* text = u"") : model(StringDataModel::create(String(text))) {
+    range = StringDataModelWritableRange::create(model, 0, 0);  // the range hears the model first
+    observe(*model);
+    observe(*range);
+    if (!model->empty()) {
+      has_value_ = true;
+      this->previous_value_for_undo = model->to_String();
+    }
+  }
+  ~PlainFieldOf() override { stop_observing_all(); }
+
+  bool writable() const override { return writable_; }
+  bool has_value() const override { return has_value_; }
+  String value() const { return model->to_String(); }
+  String undo_value() const { return model->to_String(); }
+  StringDataModelWritableRange& selected_range() { return *range; }
+  StringDataModelWritableRange& string_selected_range() { return *range; }
+
+  void set_value(const String& v) {
+    if (has_value_ && value() == v) return;
+    if (!(value() == v)) {
+      if (this->record_for_undo) {
+        range->widen_to_all();
+        this->record_undo_item(this->create_replacement_undo_item(v));
+      }
+      RecordingOff<Base> off(*this);
+      model->clear();
+      model->splice(v, 0);
+    }
+    has_value_ = true;
+  }
+
+  void replace_selection_with_string(const String& text) override {
+    if (fail_next_replace) {
+      fail_next_replace = false;
+      error("replace failed");
+    }
+    if (this->record_for_undo) this->record_undo_item(this->create_replacement_undo_item(text));
+    RecordingOff<Base> off(*this);
+    const bool had_selection = !range->collapsed();
+    range->delete_range();
+    if (!text.empty()) {
+      const int at = range->point();
+      range->insert_string_at_point(text);
+      range->swap_anchor_and_point();
+      range->set_point(at);
+      range->swap_anchor_and_point();
+    }
+    if (!text.empty() || had_selection) set_value(model->to_String());
+  }
+
+  void delete_selection() override {
+    if (range->collapsed()) return;
+    model->remove(range->start(), range->size());
+    set_value(model->to_String());
+  }
+
+  void unset_value() override {
+    if (!has_value_) return;
+    model->clear();
+    has_value_ = false;
+  }
+
+  void handle_observer_message(Observable& sender, const Any& m) override {
+    if (&sender == range.get()) {
+      if (this->record_for_undo) this->combine_typing_undo = false;
+      return;
+    }
+    if (this->record_for_undo) {
+      if (auto* s = m.as<StringSpliceMessage>()) this->record_undo_item(this->create_splice_undo_item(*s));
+      else if (auto* r = m.as<StringRemoveMessage>()) this->record_undo_item(this->create_remove_undo_item(*r));
+      else this->record_undo_item(this->create_generic_undo_item());
+    }
+    String text = model->to_String();
+    if (!text.empty()) {
+      has_value_ = true;
+      this->previous_value_for_undo = text;
+    }
+  }
+
+  // What the UI object does for keys: report to undo first, then edit with recording off.
+  void type(char16_t c) {
+    this->record_typing_for_undo(c);
+    RecordingOff<Base> off(*this);
+    replace_selection_with_string(String::from_char(c));
+    range->collapse_to_point();
+  }
+  void delete_key(bool forward) {
+    if (range->collapsed() && (forward ? range->point() == model->size() : range->point() == 0)) return;
+    this->record_typing_deletion_for_undo(1, forward);
+    RecordingOff<Base> off(*this);
+    if (range->collapsed()) {
+      if (forward) range->set_anchor(range->point() + 1);
+      else range->set_anchor(range->point() - 1);
+    }
+    delete_selection();
+  }
+  void select(int anchor, int point) {
+    range->set_anchor(anchor);
+    range->set_point(point);
+  }
+};
+
+using PlainField = PlainFieldOf<StringUndoTarget>;
+using ComboText = PlainFieldOf<ComboBoxUndoTarget>;
+
+// The rich text area's part, with unset attributes distinguished.
+struct RichArea : RichUndoTarget, Observer {
+  Ref<RichTextStringDataModel> model;
+  Ref<RichTextStringDataModelWritableRange> range;
+  bool has_value_ = false;
+
+  explicit RichArea(const RichTextString& text) : model(new RichTextStringDataModel(text)) {
+    range = RichTextStringDataModelWritableRange::create(model, 0, 0);
+    observe(*model);
+    observe(*range);
+    if (!model->empty()) {
+      has_value_ = true;
+      previous_value_for_undo = undo_value();
+    }
+  }
+  ~RichArea() override { stop_observing_all(); }
+
+  bool writable() const override { return true; }
+  bool has_value() const override { return has_value_; }
+  Ref<RichTextString> undo_value() const override { return model->to_RichTextString(true); }
+  Ref<RichTextString> value_with_unset_attributes() const override { return model->to_RichTextString(true); }
+  RichTextStringDataModelWritableRange& selected_range() override { return *range; }
+
+  void set_value(const RichTextString& r) {
+    if (!model->equal_to_value(r)) model->set_rich_text_contents(r);
+    has_value_ = true;
+  }
+
+  void set_attribute(const String& key, const Any& value) {
+    const int start = range->start(), size = range->size();
+    if (record_for_undo)
+      record_undo_item(Ref<RichTextStringUndoItem>(
+          new SetAttributeUndoItem(start, previous_stretch(start, size), size, key, value)));
+    {
+      RecordingOff<RichUndoTarget> off(*this);
+      range->set_attribute(key, value);
+    }
+    has_value_ = true;
+  }
+
+  void replace_selection_with_string(const String& text) override {
+    if (record_for_undo) record_undo_item(create_replacement_undo_item(text));
+    RecordingOff<RichUndoTarget> off(*this);
+    const bool had_selection = !range->collapsed();
+    range->delete_range();
+    if (!text.empty()) {
+      const int at = range->point();
+      range->insert_string_at_point(text);
+      range->swap_anchor_and_point();
+      range->set_point(at);
+      range->swap_anchor_and_point();
+    }
+    if (!text.empty() || had_selection) has_value_ = true;
+  }
+
+  void replace_selection_with_rich_string(const RichTextString& r) override {
+    if (record_for_undo)
+      record_undo_item(Ref<RichTextStringUndoItem>(new ConstantRichTextStringUndoItem(
+          range->start(), range->collapsed() ? nullptr : previous_stretch(range->start(), range->size()), r.clone(),
+          has_value_)));
+    RecordingOff<RichUndoTarget> off(*this);
+    range->delete_range();
+    if (r.size() <= 0) return;
+    const int at = range->point();
+    range->splice_rich_substring_at_point(r, 0, r.size());
+    range->swap_anchor_and_point();
+    range->set_point(at);
+    range->swap_anchor_and_point();
+    has_value_ = true;
+  }
+
+  void delete_selection() override {
+    if (range->collapsed()) return;
+    model->remove(range->start(), range->size());
+    has_value_ = true;
+  }
+
+  void unset_value() override {
+    if (!has_value_) return;
+    model->clear();
+    has_value_ = false;
+  }
+
+  void handle_observer_message(Observable& sender, const Any& m) override {
+    if (&sender == range.get()) {
+      if (record_for_undo) combine_typing_undo = false;
+      return;
+    }
+    if (auto* a = m.as<SetAttributeMessage>())
+      if (record_for_undo && current_typing_undo_item() && !(a->start == range->start() && a->limit == range->end())) {
+        current_typing_undo_item()->set_attribute(*a);
+        previous_value_for_undo = undo_value();
+        return;
+      }
+    if (record_for_undo) {
+      if (auto* s = m.as<StringSpliceMessage>()) record_undo_item(create_splice_undo_item(*s));
+      else if (auto* r = m.as<StringRemoveMessage>()) record_undo_item(create_remove_undo_item(*r));
+      else record_undo_item(create_generic_undo_item());
+    }
+    if (!model->empty()) {
+      has_value_ = true;
+      previous_value_for_undo = undo_value();
+    }
+  }
+
+  void type(char16_t c) {
+    record_typing_for_undo(c);
+    RecordingOff<RichUndoTarget> off(*this);
+    replace_selection_with_string(String::from_char(c));
+    range->collapse_to_point();
+  }
+  void delete_key(bool forward) {
+    if (range->collapsed() && (forward ? range->point() == model->size() : range->point() == 0)) return;
+    record_typing_deletion_for_undo(1, forward);
+    RecordingOff<RichUndoTarget> off(*this);
+    if (range->collapsed()) range->set_anchor(range->point() + (forward ? 1 : -1));
+    delete_selection();
+  }
+  void select(int anchor, int point) {
+    range->set_anchor(anchor);
+    range->set_point(point);
+  }
+};
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.message().to_utf8();
+  }
+  return "no error";
+}
+
+Ref<RichTextString> styled(const char16_t* text, std::vector<std::pair<int, bool>> bold_runs) {
+  TextStyles styles;
+  for (auto [at, b] : bold_runs) {
+    auto s = TextStyle::default_style(at);
+    if (b) s->set_attribute(TextStyle::font_weight, Any("bold"));
+    styles.push_back(s);
+  }
+  return Ref<RichTextString>(new RichTextString(String(text), styles));
+}
+
+bool same_rich(const RichTextString& a, const RichTextString& b) {
+  if (!(a.to_String() == b.to_String())) return false;
+  for (int k = 0; k < a.size(); ++k)
+    if (!rich_runs::style_at(a.styles(), k, a.size()).equal(rich_runs::style_at(b.styles(), k, b.size()), true))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// ---- Typing runs ----------------------------------------------------------------------------------------
+
+TEST(TextUndo, TypingIntoAnEmptyUnsetFieldIsOneItem) {
+  PlainField f;
+  for (char16_t c : std::u16string(u"abc")) f.type(c);
+  EXPECT_EQ(f.stack_size(), 1);
+  EXPECT_TRUE(f.has_value());
+  f.undo();
+  EXPECT_EQ(f.value(), String());
+  EXPECT_FALSE(f.has_value());
+  f.redo();
+  EXPECT_EQ(f.value(), String(u"abc"));
+  EXPECT_TRUE(f.range->collapsed());
+  EXPECT_EQ(f.range->point(), 3);
+}
+
+TEST(TextUndo, BackspaceAndForwardDeleteExtendTheRun) {
+  PlainField f(u"xy");
+  f.select(1, 1);
+  f.type(u'a');
+  f.type(u'b');
+  f.delete_key(false);
+  f.delete_key(false);
+  f.type(u'c');
+  EXPECT_EQ(f.stack_size(), 1);
+  auto* item = static_cast<TypingStringUndoItem*>(f.current_typing_undo_item());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->redo_buf->to_String(), String(u"c"));
+  f.delete_key(true);  // takes the y after the typed text
+  f.delete_key(false);
+  f.delete_key(false);  // past the typed c: takes the x before the run
+  EXPECT_EQ(f.value(), String());
+  EXPECT_EQ(f.stack_size(), 1);
+  EXPECT_EQ(item->index, 0);
+  EXPECT_EQ(item->undo_buf->to_String(), String(u"xy"));
+  f.undo();
+  EXPECT_EQ(f.value(), String(u"xy"));
+  f.redo();
+  EXPECT_EQ(f.value(), String());
+}
+
+TEST(TextUndo, TypingOverASelectionRestoresItSelected) {
+  PlainField f(u"abcd");
+  f.select(1, 3);
+  f.type(u'X');
+  EXPECT_EQ(f.value(), String(u"aXd"));
+  auto* item = static_cast<TypingStringUndoItem*>((*f.undo_stack)[0].get());
+  EXPECT_EQ(item->undo_buf->to_String(), String(u"bc"));
+  f.undo();
+  EXPECT_EQ(f.value(), String(u"abcd"));
+  EXPECT_EQ(f.range->start(), 1);
+  EXPECT_EQ(f.range->end(), 3);
+  EXPECT_EQ(f.range->to_String(), String(u"bc"));
+}
+
+TEST(TextUndo, RunsEndWhereTheyShould) {
+  struct Case {
+    const char* what;
+    std::function<void(PlainField&)> between;
+    int items;
+  };
+  const std::vector<Case> cases = {
+      {"nothing between", [](PlainField&) {}, 1},
+      {"a caret move", [](PlainField& f) { f.range->set_point(0); f.range->set_point(2); }, 2},
+      {"end-undo-typing-sequence", [](PlainField& f) { f.end_undo_typing_sequence(); }, 2},
+      {"another item recorded", [](PlainField& f) { f.model->splice(String(u"!"), 2); f.range->set_point(2); }, 3},
+      {"an undo then a redo", [](PlainField& f) { f.undo(); f.redo(); }, 2},
+  };
+  for (const auto& c : cases) {
+    PlainField f;
+    f.type(u'a');
+    f.type(u'b');
+    c.between(f);
+    f.type(u'c');
+    EXPECT_EQ(f.stack_size(), c.items) << c.what;
+  }
+}
+
+// ---- The stack --------------------------------------------------------------------------------------------
+
+TEST(TextUndo, StackLimitsRedoTailAndErrors) {
+  PlainField f(u"0");
+  auto three = [&] {
+    for (char16_t c : std::u16string(u"abc")) {
+      f.end_undo_typing_sequence();
+      f.type(c);
+    }
+  };
+  f.request_undo_stack_depth_limit(2);
+  three();
+  EXPECT_EQ(f.stack_size(), 2);  // the oldest went
+  f.undo();
+  f.undo();
+  EXPECT_EQ(f.value(), String(u"a0"));  // the caret stood at 0
+  EXPECT_EQ(error_of([&] { f.undo(); }), "Nothing to undo");
+  EXPECT_EQ(f.redo_index, 0);
+
+  f.request_undo_stack_depth_limit(1);  // only undoable items are trimmed: the two redoable stay
+  EXPECT_EQ(f.stack_size(), 2);
+  EXPECT_TRUE(f.can_redo());
+  f.type(u'z');  // a new edit drops what could be redone
+  EXPECT_EQ(f.stack_size(), 1);
+  EXPECT_FALSE(f.can_redo());
+  EXPECT_EQ(error_of([&] { f.redo(); }), "Nothing to redo");
+
+  f.request_undo_stack_depth_limit(0);  // no undo: the history goes, nothing is recorded
+  EXPECT_EQ(f.undo_stack, nullptr);
+  f.type(u'q');
+  EXPECT_EQ(f.undo_stack, nullptr);
+  EXPECT_FALSE(f.can_undo());
+
+  PlainField ro(u"x");
+  ro.request_undo_stack_depth_limit(-1);
+  ro.type(u'y');
+  ro.writable_ = false;
+  EXPECT_FALSE(ro.can_undo());
+  EXPECT_EQ(error_of([&] { ro.undo(); }), "Nothing to undo");
+  EXPECT_EQ(ro.stack_size(), 1);
+}
+
+TEST(TextUndo, UndoDuringARunEndsItAndAFailedApplyRestoresRecording) {
+  PlainField f(u"hi");
+  f.select(2, 2);
+  f.type(u'!');
+  f.type(u'?');
+  f.undo();  // in the middle of the run
+  EXPECT_EQ(f.value(), String(u"hi"));
+  f.range->collapse_to_point();
+  f.type(u'.');
+  EXPECT_EQ(f.stack_size(), 1);  // a new item replaced the undone one, which cannot be redone
+  EXPECT_FALSE(f.can_redo());
+
+  f.fail_next_replace = true;
+  f.model->splice(String(u"#"), 0);  // an outside change: a constant item
+  f.undo();
+  f.fail_next_replace = true;
+  EXPECT_EQ(error_of([&] { f.redo(); }), "replace failed");
+  EXPECT_TRUE(f.record_for_undo);
+}
+
+TEST(TextUndo, ReplacementAndOutsideChangesRestoreTextAndSelection) {
+  PlainField f(u"hello world");
+  f.select(6, 11);
+  f.replace_selection_with_string(String(u"there"));  // a paste
+  f.set_value(String(u"new text"));                    // a programmatic value
+  f.model->remove(0, 4);                               // a change by someone else
+  EXPECT_EQ(f.stack_size(), 3);
+  f.undo();
+  EXPECT_EQ(f.value(), String(u"new text"));
+  f.undo();
+  EXPECT_EQ(f.value(), String(u"hello there"));
+  f.undo();
+  EXPECT_EQ(f.value(), String(u"hello world"));
+  EXPECT_EQ(f.range->to_String(), String(u"world"));
+  f.redo();
+  f.redo();
+  f.redo();
+  EXPECT_EQ(f.value(), String(u"text"));
+}
+
+// ---- Combo box ------------------------------------------------------------------------------------------
+
+TEST(TextUndo, ComboBoxTextUndoesLikeAField) {
+  ComboText c;
+  for (char16_t ch : std::u16string(u"red")) c.type(ch);
+  EXPECT_EQ(c.stack_size(), 1);
+  c.undo();
+  EXPECT_EQ(c.value(), String());
+  EXPECT_TRUE(c.has_value());  // combo items never record an unset state
+  c.redo();
+  c.select(1, 1);
+  c.type(u'x');  // the caret moved: a second item
+  EXPECT_EQ(c.stack_size(), 2);
+  std::ostringstream out;
+  static_cast<const ComboBoxUndoItem&>(*(*c.undo_stack)[1]).dump(out);
+  EXPECT_EQ(out.str(), "self=TypingComboBoxUndoItem, self.index=1, self.undo-buf=null, self.redo-buf=x\n");
+  c.select(0, 2);
+  c.replace_selection_with_string(String(u"gr"));
+  std::ostringstream out2;
+  static_cast<const ComboBoxUndoItem&>(*(*c.undo_stack)[2]).dump(out2);
+  EXPECT_EQ(out2.str(), "self=ConstantComboBoxUndoItem, self.index=0, self.undo-str=rx, self.redo-str=gr\n");
+  c.undo();
+  c.undo();
+  c.undo();
+  EXPECT_EQ(c.value(), String());
+}
+
+// ---- Rich text ------------------------------------------------------------------------------------------
+
+TEST(TextUndo, RichAttributeChangeIsOneItemAndUndoRestoresRuns) {
+  RichArea a(*styled(u"0123456789", {{0, false}}));
+  a.select(2, 5);
+  a.set_attribute("font-weight", Any("bold"));
+  EXPECT_EQ(a.stack_size(), 1);  // the model's own message is not a second item
+  EXPECT_EQ(a.model->styles().size(), 3u);
+  a.undo();
+  EXPECT_TRUE(same_rich(*a.undo_value(), *styled(u"0123456789", {{0, false}})));
+  a.redo();
+  EXPECT_TRUE(same_rich(*a.undo_value(), *styled(u"0123456789", {{0, false}, {2, true}, {5, false}})));
+}
+
+TEST(TextUndo, RichTypingTakesTheNeighbourStyleAndFoldsAttributeChanges) {
+  RichArea a(*styled(u"ab\ncd", {{0, true}, {3, false}}));
+  a.select(1, 1);
+  a.type(u'x');  // inside the bold run: bold
+  a.type(u'y');
+  a.model->set_attribute("text-underline?", Any(true), 1, 2);  // restyles the typed x, folded into the run
+  EXPECT_EQ(a.stack_size(), 1);
+  auto end = a.undo_value()->clone();
+  a.undo();
+  EXPECT_TRUE(same_rich(*a.undo_value(), *styled(u"ab\ncd", {{0, true}, {3, false}})));
+  a.redo();
+  EXPECT_TRUE(same_rich(*a.undo_value(), *end));
+
+  RichArea b(*styled(u"ab\ncd", {{0, true}, {3, false}}));
+  b.select(3, 3);
+  b.type(u'z');  // after a newline: the style of the run that begins there
+  auto typed = b.undo_value()->clone();
+  EXPECT_FALSE(rich_runs::style_at(typed->styles(), 3, typed->size()).is_set(TextStyle::font_weight));
+  b.undo();
+  b.redo();
+  EXPECT_TRUE(same_rich(*b.undo_value(), *typed));
+}
+
+TEST(TextUndo, RichReplacementRestoresStyledText) {
+  RichArea a(*styled(u"plain bold", {{0, false}, {6, true}}));
+  a.select(4, 8);
+  a.replace_selection_with_string(String(u"--"));
+  a.select(0, 0);
+  a.replace_selection_with_rich_string(*styled(u"B", {{0, true}}));
+  EXPECT_EQ(a.stack_size(), 2);
+  a.undo();
+  a.undo();
+  EXPECT_TRUE(same_rich(*a.undo_value(), *styled(u"plain bold", {{0, false}, {6, true}})));
+  EXPECT_EQ(a.range->to_String(), String(u"n bo"));
+}
+
+// ---- Property: undo all and redo all ----------------------------------------------------------------------
+
+template <class Field, class Snapshot>
+void undo_redo_property(unsigned seed, Field& f, const std::function<void(std::mt19937&)>& random_edit,
+                        const Snapshot& snapshot, const std::function<bool(const typename Snapshot::result_type&,
+                                                                           const typename Snapshot::result_type&)>& same) {
+  std::mt19937 rng(seed);
+  f.request_undo_stack_depth_limit(-1);
+  auto start = snapshot();
+  for (int step = 0; step < 60; ++step) random_edit(rng);
+  auto end = snapshot();
+  while (f.can_undo()) f.undo();
+  ASSERT_TRUE(same(snapshot(), start)) << "seed " << seed << " after undo all";
+  while (f.can_redo()) f.redo();
+  ASSERT_TRUE(same(snapshot(), end)) << "seed " << seed << " after redo all";
+}
+
+TEST(TextUndo, UndoAllAndRedoAllPlain) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    PlainField f(u"Hello world\nsecond line");
+    auto edit = [&](std::mt19937& rng) {
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      const int n = f.model->size();
+      switch (pick(0, 9)) {
+        case 0: case 1: case 2: f.type(pick(0, 5) ? u'a' + pick(0, 25) : u'\n'); break;
+        case 3: f.delete_key(false); break;
+        case 4: f.delete_key(true); break;
+        case 5: f.range->set_point(pick(0, n)); break;
+        case 6: f.select(pick(0, n), pick(0, n)); break;
+        case 7: f.replace_selection_with_string(String(std::u16string(pick(0, 3), u'P'))); break;
+        case 8: f.set_value(String(std::u16string(pick(0, 5), u'V'))); break;
+        case 9: f.model->splice(String(u"@"), pick(0, n)); break;
+      }
+    };
+    using Snap = std::function<std::pair<String, bool>()>;
+    Snap snap = [&] { return std::make_pair(f.value(), f.has_value()); };
+    undo_redo_property<PlainField, Snap>(seed, f, edit, snap,
+                                         [](const std::pair<String, bool>& a, const std::pair<String, bool>& b) { return a == b; });
+  }
+}
+
+TEST(TextUndo, UndoAllAndRedoAllRich) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    RichArea a(*styled(u"Hello world\nsecond line", {{0, false}, {6, true}, {14, false}}));
+    auto edit = [&](std::mt19937& rng) {
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      const int n = a.model->size();
+      switch (pick(0, 10)) {
+        case 0: case 1: case 2: a.type(pick(0, 4) ? u'a' + pick(0, 25) : u'\n'); break;
+        case 3: a.delete_key(false); break;
+        case 4: a.delete_key(true); break;
+        case 5: a.range->set_point(pick(0, n)); break;
+        case 6: a.select(pick(0, n), pick(0, n)); break;
+        case 7: a.replace_selection_with_string(String(pick(0, 1) ? u"P\nQ" : u"")); break;
+        case 8:
+          if (pick(0, 1)) a.set_attribute("font-weight", Any(pick(0, 1) ? "bold" : "normal"));
+          else a.set_attribute("text-underline?", Any(pick(0, 1) == 1));
+          break;
+        case 9: a.replace_selection_with_rich_string(*styled(u"RRR", {{0, true}, {pick(1, 2), false}})); break;
+        case 10: a.model->splice(String(u"@"), pick(0, n)); break;
+      }
+    };
+    using Snap = std::function<std::pair<Ref<RichTextString>, bool>()>;
+    Snap snap = [&] { return std::make_pair(a.undo_value()->clone(), a.has_value()); };
+    undo_redo_property<RichArea, Snap>(
+        seed, a, edit, snap, [](const std::pair<Ref<RichTextString>, bool>& x, const std::pair<Ref<RichTextString>, bool>& y) {
+          return x.second == y.second && same_rich(*x.first, *y.first);
+        });
+  }
+}
