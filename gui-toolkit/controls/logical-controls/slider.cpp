@@ -100,7 +100,9 @@ const OptionKey& Slider::knob_skin_option =
 const OptionKey& Slider::panel_skin_option =
     declare_option<Slider>("panel-skin", OptionScope::local, Type::any_type(), Any());
 
-bool Slider::horizontal() const { return get_option(orientation_option) == Any("horizontal"); }
+Orientation Slider::orientation() const {
+  return get_option(orientation_option) == Any("horizontal") ? Orientation::horizontal : Orientation::vertical;
+}
 
 namespace {
 // A procedure taking (any, Slider) and answering a String.
@@ -407,7 +409,7 @@ Any Slider::get_test_property(const String& name) const {
   if (name == String("min")) return domain_->format(min_value());
   if (name == String("max")) return domain_->format(max_value());
   if (name == String("value")) return domain_->format(value_);
-  if (name == String("orientation")) return String(horizontal() ? "HSCROLL" : "VSCROLL");
+  if (name == String("orientation")) return String(orientation() == Orientation::horizontal ? "HSCROLL" : "VSCROLL");
   return AnyValueControlFrame::get_test_property(name);
 }
 

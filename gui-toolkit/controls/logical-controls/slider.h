@@ -20,6 +20,7 @@
 
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/data-access/Domain.h"
+#include "platform/gui-base/LayoutSpecs.h"
 
 namespace orvo {
 
@@ -77,7 +78,8 @@ public:
   const std::vector<Any>* allowable_values() const { return allowable_values_ ? &*allowable_values_ : nullptr; }
   // Copies values (null: none) sorted by the domain's compare; an empty list counts as none.
   void set_allowable_values(const std::vector<Any>* values);
-  bool horizontal() const;
+  // The `orientation` option, whose values are the names "horizontal" and "vertical".
+  Orientation orientation() const;
   bool initialized() const { return initialized_; }
   // A user edit made during the current adjustment that has not been finished yet.
   bool pending_value() const { return value_is_adjusting_ && changed_event_fired_; }

@@ -6,7 +6,7 @@
 #include "gui-toolkit/controls/logical-controls/slider.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
-#include "platform/testing/Harness.h"
+#include "platform/testing/GuiHarness.h"
 
 namespace orvo {
 namespace {
@@ -14,11 +14,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 struct SliderTest : ::testing::Test {
-  test::Harness h;
-  ~SliderTest() override {
-    GuiManager::current().reset();
-    current_look_and_feel().clear();
-  }
+  test::GuiHarness h;
 };
 
 std::string text(const Any& v) { return v.to_display_string().to_utf8(); }
@@ -82,7 +78,7 @@ TEST_F(SliderTest, DefaultSlider) {
   EXPECT_TRUE(s->has_value());
   EXPECT_EQ(s->value_type(), Type::any_type());
   EXPECT_TRUE(s->get_bool(opt::avoid_page_break));
-  EXPECT_TRUE(s->horizontal());
+  EXPECT_EQ(s->orientation(), Orientation::horizontal);
   EXPECT_TRUE(dynamic_cast<PlaceholderSliderUI*>(s->ui_object()));
   EXPECT_EQ(s->style_element(), String("Slider"));
   EXPECT_EQ(s->test_type_name(), String("OrvoSlider"));
@@ -423,7 +419,7 @@ TEST_F(SliderTest, OptionValuesAreChecked) {
   EXPECT_TRUE(s->get_option("format-spec").is_null());
   EXPECT_EQ(message_of<Error>([&] { s->set_option("orientation", "diagonal"); }),
             "Invalid value for option 'orientation': diagonal");
-  EXPECT_TRUE(s->horizontal());
+  EXPECT_EQ(s->orientation(), Orientation::horizontal);
 }
 
 // ---- formatting -----------------------------------------------------------------------------------------
@@ -449,11 +445,12 @@ TEST_F(SliderTest, FormattedData) {
 
 // ---- test hooks -----------------------------------------------------------------------------------------
 
-// become_active shows as key focus on the UI object (a traversal container is left out here: the one of
-// the control base still holds itself through its own option).
 TEST_F(SliderTest, TestRunActions) {
+  auto box = make<StandardActiveTraversalContainer>();
   auto s = make<Slider>();
+  box->add(s);
   EXPECT_EQ(s->test_run("DragLine", {String("2")}), Any());
+  EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(s.get()));
   EXPECT_TRUE(s->ui_graphic()->has_key_focus());
   expect_value(s->value(), 10, "DragLine 2");
   EXPECT_EQ(pending(*s), (Strings{"ValueChanged", "ValueFinished"}));
@@ -487,6 +484,7 @@ TEST_F(SliderTest, TestProperties) {
   EXPECT_EQ(s->get_test_property("orientation"), Any("HSCROLL"));
   s->set_option("orientation", "vertical");
   EXPECT_EQ(s->get_test_property("orientation"), Any("VSCROLL"));
+  EXPECT_EQ(s->orientation(), Orientation::vertical);
   EXPECT_TRUE(s->get_test_property("colour").is_null());
 
   auto d = make<Slider>(kw("domain", doubles(0, 1)), kw("value", 0.25));
@@ -520,7 +518,9 @@ TEST_F(SliderTest, UIObjectComesFromTheSliderFactory) {
 }
 
 TEST_F(SliderTest, UIFocusAndPress) {
+  auto box = make<StandardActiveTraversalContainer>();
   auto s = make<Slider>();
+  box->add(s);
   auto* ui = dynamic_cast<SliderUI*>(s->ui_object());
   ASSERT_TRUE(ui);
   Strings heard;
@@ -532,6 +532,7 @@ TEST_F(SliderTest, UIFocusAndPress) {
   press->button = left_button;
   ui->handle_event(*press);
   EXPECT_TRUE(press->consumed());
+  EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(s.get()));
   EXPECT_TRUE(ui->has_key_focus());  // activation gave the UI object key focus
   EXPECT_TRUE(ui->has_focus());
   EXPECT_GT(ui->draw_request_count(), draws);
