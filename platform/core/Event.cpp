@@ -6,14 +6,24 @@ namespace orvo {
 
 void Event::dispatch(EventTarget& target) { target.on_event(*this); }
 
-EventTarget::HandlerId EventTarget::add_event_handler(Handler h) {
+EventTarget::HandlerId EventTarget::add_event_handler(Handler h, const std::type_info* event_class) {
   HandlerId id = next_id_++;
-  handlers_.push_back({id, std::move(h)});
+  handlers_.push_back({id, std::move(h), event_class});
   return id;
 }
 
 void EventTarget::remove_event_handler(HandlerId id) {
   std::erase_if(handlers_, [id](const Entry& e) { return e.id == id; });
+}
+
+std::size_t EventTarget::remove_event_handlers_for(const std::type_info& cls) {
+  return std::erase_if(handlers_, [&cls](const Entry& e) { return e.event_class && *e.event_class == cls; });
+}
+
+std::size_t EventTarget::handler_count_for(const std::type_info& cls) const noexcept {
+  return static_cast<std::size_t>(std::count_if(handlers_.begin(), handlers_.end(), [&cls](const Entry& e) {
+    return e.event_class && *e.event_class == cls;
+  }));
 }
 
 void EventTarget::enqueue_event(Ref<Event> e) { EventQueue::current().enqueue(Ref<EventTarget>(this), std::move(e)); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -35,16 +36,22 @@ public:
   using Handler = std::function<void(Event&)>;
   using HandlerId = std::uint64_t;
 
-  HandlerId add_event_handler(Handler h);
+  // event_class names the event class the handler is for, so that handlers can be found and removed by
+  // class; null leaves it unnamed.
+  HandlerId add_event_handler(Handler h, const std::type_info* event_class = nullptr);
   // A handler that only hears events of class E (or a subclass).
   template <class E, class F>
   HandlerId on(F fn) {
     return add_event_handler([fn = std::move(fn)](Event& e) {
       if (auto* typed = dynamic_cast<E*>(&e)) fn(*typed);
-    });
+    }, &typeid(E));
   }
   void remove_event_handler(HandlerId id);
+  // Removes every handler attached for exactly the event class cls; answers how many went.
+  std::size_t remove_event_handlers_for(const std::type_info& cls);
   std::size_t handler_count() const noexcept { return handlers_.size(); }
+  // The number of handlers attached for exactly the event class cls.
+  std::size_t handler_count_for(const std::type_info& cls) const noexcept;
 
   // Appends to the current thread's queue; delivered later by the event loop.
   void enqueue_event(Ref<Event> e);
@@ -54,7 +61,7 @@ public:
   virtual void on_event(Event& e) {}
 
 private:
-  struct Entry { HandlerId id; Handler fn; };
+  struct Entry { HandlerId id; Handler fn; const std::type_info* event_class; };
   std::vector<Entry> handlers_;
   HandlerId next_id_ = 1;
 };

@@ -230,7 +230,7 @@ EventTarget::HandlerId EventHandler::attach_to(EventTarget& t) const {
   EventTarget* target = &t;
   return t.add_event_handler([fn, matches, target](Event& e) {
     if (matches(e)) fn(e, *target);
-  });
+  }, event_class_);
 }
 
 }  // namespace orvo
