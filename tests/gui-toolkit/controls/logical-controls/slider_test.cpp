@@ -392,8 +392,9 @@ TEST_F(SliderTest, DomainErrors) {
       {one_letter, "A Slider must have at least two values.", false},
   };
   for (auto& c : cases) {
-    if (c.domain)  // a null keyword means the default domain
+    if (c.domain) {  // a null keyword means the default domain
       EXPECT_EQ(message_of<IllegalArgumentException>([&] { make<Slider>(kw("domain", c.domain)); }), c.message);
+    }
     auto s = make<Slider>(kw("value", 30));
     auto old = s->domain();
     EXPECT_EQ(message_of<IllegalArgumentException>([&] { s->set_domain(c.domain); }), c.message);
