@@ -1,4 +1,4 @@
-// Small value types of layout: orientation and size specifications given as option values.
+// Small value types of layout: orientation and size specs given as option values.
 #pragma once
 
 #include "platform/core/Object.h"
@@ -8,7 +8,7 @@ namespace orvo {
 
 enum class Orientation { vertical, horizontal };
 
-// A width or height specification that keeps a graphic at least `minimum` long (ensure-min-size).
+// A width or height spec that keeps a graphic at least `minimum` long (ensure-min-size).
 class MinSizeSpec : public Object {
 public:
   explicit MinSizeSpec(Distance minimum) : minimum_(minimum) {}
