@@ -7,20 +7,32 @@
 namespace orvo {
 
 namespace {
-thread_local std::vector<MultiUIControlFrame*> live;
+// An intrusive list headed by a trivially destructible thread_local, so that controls dying late in a
+// thread's exit never touch a destroyed container.
+thread_local MultiUIControlFrame* live_head = nullptr;
 }
 
-std::vector<MultiUIControlFrame*> live_controls() { return live; }
+std::vector<MultiUIControlFrame*> live_controls() {
+  std::vector<MultiUIControlFrame*> out;
+  for (auto* c = live_head; c; c = c->next_live_) out.push_back(c);
+  return out;
+}
 
 void ControlFrame::init(Args& args) {
   if (auto c = args.take("bound-command")) set_bound_command(c->as_ref<Command>());
   Frame::init(args);
 }
 
-MultiUIControlFrame::MultiUIControlFrame() { live.push_back(this); }
+MultiUIControlFrame::MultiUIControlFrame() {
+  next_live_ = live_head;
+  if (live_head) live_head->prev_live_ = this;
+  live_head = this;
+}
 
 MultiUIControlFrame::~MultiUIControlFrame() {
-  std::erase(live, this);
+  if (prev_live_) prev_live_->next_live_ = next_live_;
+  else live_head = next_live_;
+  if (next_live_) next_live_->prev_live_ = prev_live_;
   if (ui_) ui_->set_control(nullptr);
 }
 

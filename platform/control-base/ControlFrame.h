@@ -62,6 +62,9 @@ public:
   std::size_t visual_refresh_count() const { return visual_refreshes_; }
 
 private:
+  friend std::vector<MultiUIControlFrame*> live_controls();
+  MultiUIControlFrame* prev_live_ = nullptr;
+  MultiUIControlFrame* next_live_ = nullptr;
   ControlUI* ui_ = nullptr;
   Ref<Graphic> ui_graphic_;
   std::size_t state_refreshes_ = 0;

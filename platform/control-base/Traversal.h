@@ -75,6 +75,13 @@ private:
   ActiveTraversor* current_ = nullptr;
 };
 
+// The standard traversor and the mixin of standard controls add nothing to the base classes.
+using StandardActiveTraversor = ActiveTraversor;
+class StandardControl {
+public:
+  virtual ~StandardControl() = default;
+};
+
 // A frame that is the traversal container of everything inside it. Tab and Shift+Tab traverse;
 // Alt+character dispatches a mnemonic.
 class StandardActiveTraversalContainer : public Frame, public ActiveTraversalContainer {

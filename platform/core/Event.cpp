@@ -6,14 +6,41 @@ namespace orvo {
 
 void Event::dispatch(EventTarget& target) { target.on_event(*this); }
 
-EventTarget::HandlerId EventTarget::add_event_handler(Handler h) {
+EventTarget::HandlerId EventTarget::add_event_handler(Handler h, const std::type_info* event_class) {
   HandlerId id = next_id_++;
-  handlers_.push_back({id, std::move(h)});
+  handlers_.push_back({id, std::make_shared<const Handler>(std::move(h)), event_class});
   return id;
 }
 
+template <class Pred>
+std::size_t EventTarget::remove_handlers_if(Pred pred) {
+  std::size_t n = 0;
+  for (auto& e : handlers_)
+    if (e.fn && pred(e)) {
+      e.fn = nullptr;
+      ++n;
+    }
+  if (!delivering_) std::erase_if(handlers_, [](const Entry& e) { return !e.fn; });
+  return n;
+}
+
 void EventTarget::remove_event_handler(HandlerId id) {
-  std::erase_if(handlers_, [id](const Entry& e) { return e.id == id; });
+  remove_handlers_if([id](const Entry& e) { return e.id == id; });
+}
+
+std::size_t EventTarget::remove_event_handlers_for(const std::type_info& cls) {
+  return remove_handlers_if([&cls](const Entry& e) { return e.event_class && *e.event_class == cls; });
+}
+
+std::size_t EventTarget::handler_count() const noexcept {
+  return static_cast<std::size_t>(
+      std::count_if(handlers_.begin(), handlers_.end(), [](const Entry& e) { return e.fn != nullptr; }));
+}
+
+std::size_t EventTarget::handler_count_for(const std::type_info& cls) const noexcept {
+  return static_cast<std::size_t>(std::count_if(handlers_.begin(), handlers_.end(), [&cls](const Entry& e) {
+    return e.fn && e.event_class && *e.event_class == cls;
+  }));
 }
 
 void EventTarget::enqueue_event(Ref<Event> e) { EventQueue::current().enqueue(Ref<EventTarget>(this), std::move(e)); }
@@ -22,9 +49,19 @@ void EventTarget::handle_event(Event& e) {
   Ref<EventTarget> keep(this);  // a handler may drop the last other reference
   Ref<Event> keep_event(&e);
   if (!handlers_.empty()) {
-    // Handlers attached or removed during delivery take effect from the next event.
-    std::vector<Entry> snapshot = handlers_;
-    for (auto& h : snapshot) h.fn(e);
+    ++delivering_;
+    struct Done {
+      EventTarget* self;
+      ~Done() {
+        if (--self->delivering_ == 0) std::erase_if(self->handlers_, [](const Entry& x) { return !x.fn; });
+      }
+    } done{this};
+    // Handlers attached meanwhile lie past n and hear from the next event on.
+    const std::size_t n = handlers_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      std::shared_ptr<const Handler> fn = handlers_[i].fn;
+      if (fn) (*fn)(e);
+    }
   }
   e.dispatch(*this);
 }

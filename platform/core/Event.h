@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -35,28 +37,39 @@ public:
   using Handler = std::function<void(Event&)>;
   using HandlerId = std::uint64_t;
 
-  HandlerId add_event_handler(Handler h);
+  // event_class names the event class the handler is for, so that handlers can be found and removed by
+  // class; null leaves it unnamed.
+  HandlerId add_event_handler(Handler h, const std::type_info* event_class = nullptr);
   // A handler that only hears events of class E (or a subclass).
   template <class E, class F>
   HandlerId on(F fn) {
     return add_event_handler([fn = std::move(fn)](Event& e) {
       if (auto* typed = dynamic_cast<E*>(&e)) fn(*typed);
-    });
+    }, &typeid(E));
   }
   void remove_event_handler(HandlerId id);
-  std::size_t handler_count() const noexcept { return handlers_.size(); }
+  // Removes every handler attached for exactly the event class cls; answers how many went.
+  std::size_t remove_event_handlers_for(const std::type_info& cls);
+  std::size_t handler_count() const noexcept;
+  // The number of handlers attached for exactly the event class cls.
+  std::size_t handler_count_for(const std::type_info& cls) const noexcept;
 
   // Appends to the current thread's queue; delivered later by the event loop.
   void enqueue_event(Ref<Event> e);
-  // Delivers now: attached handlers in order, then e.dispatch(*this).
+  // Delivers now: attached handlers in order, then e.dispatch(*this). A handler attached during delivery
+  // hears the next event, not this one; a handler removed during delivery is not called afterwards.
   void handle_event(Event& e);
   // The fallback of Event::dispatch for events without a method of their own.
   virtual void on_event(Event& e) {}
 
 private:
-  struct Entry { HandlerId id; Handler fn; };
+  // A removed entry keeps its place (fn null) while a delivery runs, and is compacted after the outermost
+  // delivery; the handler itself is shared so that a call survives its entry being dropped.
+  struct Entry { HandlerId id; std::shared_ptr<const Handler> fn; const std::type_info* event_class; };
+  template <class Pred> std::size_t remove_handlers_if(Pred pred);
   std::vector<Entry> handlers_;
   HandlerId next_id_ = 1;
+  int delivering_ = 0;
 };
 
 class EventQueue {

@@ -61,6 +61,13 @@ private:
   std::ptrdiff_t index_, size_;
 };
 
+// A lookup by key that found nothing ("Key '%s' not found.").
+class KeyNotFoundException : public Exception {
+public:
+  using Exception::Exception;
+  const char* class_name() const noexcept override { return "KeyNotFoundException"; }
+};
+
 class ConstructorInitializationError : public Exception {
 public:
   using Exception::Exception;

@@ -193,13 +193,16 @@ void StringBuf::move_gap(std::size_t pos) {
 void StringBuf::ensure_gap(std::size_t n) {
   std::size_t gap = gap_end_ - gap_start_;
   if (gap >= n) return;
-  std::size_t len = size();
-  std::size_t new_gap = std::max<std::size_t>({n, 16, len / 2});
-  std::vector<char16_t> grown(len + new_gap);
-  std::copy(data_.begin(), data_.begin() + gap_start_, grown.begin());
-  std::copy(data_.begin() + gap_end_, data_.end(), grown.begin() + gap_start_ + new_gap);
-  data_.swap(grown);
-  gap_end_ = gap_start_ + new_gap;
+  // The gap stays short and the spare room lies in the vector's capacity, which grows geometrically. A
+  // long gap makes every move of it a copy between far-apart places (several times slower, measured); a
+  // short one makes it a short overlapping move. The step is not a multiple of 2048 characters, so a moved
+  // stretch and its copy are not 4 KB apart.
+  constexpr std::size_t gap_step = 4000;
+  std::size_t grow = std::max(n - gap, gap_step);
+  std::size_t old_size = data_.size();
+  data_.resize(old_size + grow);
+  std::copy_backward(data_.begin() + gap_end_, data_.begin() + old_size, data_.end());
+  gap_end_ += grow;
 }
 
 void StringBuf::set_size(std::size_t n) {
@@ -256,10 +259,10 @@ String StringBuf::substr(std::ptrdiff_t start, std::ptrdiff_t length) const {
   out.reserve(length);
   std::size_t s = start, e = start + length;
   // The part before the gap, then the part after it.
-  if (s < gap_start_) out.append(data_.begin() + s, data_.begin() + std::min(e, gap_start_));
+  if (s < gap_start_) out.append(data_.data() + s, std::min(e, gap_start_) - s);
   if (e > gap_start_) {
     std::size_t gap = gap_end_ - gap_start_;
-    out.append(data_.begin() + std::max(s, gap_start_) + gap, data_.begin() + e + gap);
+    out.append(data_.data() + std::max(s, gap_start_) + gap, e - std::max(s, gap_start_));
   }
   return String(std::move(out));
 }
@@ -267,8 +270,9 @@ String StringBuf::substr(std::ptrdiff_t start, std::ptrdiff_t length) const {
 std::u16string StringBuf::to_u16string() const {
   std::u16string out;
   out.reserve(size());
-  out.append(data_.begin(), data_.begin() + gap_start_);
-  out.append(data_.begin() + gap_end_, data_.end());
+  // Pointer ranges: an iterator range would be copied through a temporary string first.
+  out.append(data_.data(), gap_start_);
+  out.append(data_.data() + gap_end_, data_.size() - gap_end_);
   return out;
 }
 

@@ -155,7 +155,8 @@ void Graphic::set_special_option_parent(OptionList* p) {
 }
 
 std::ptrdiff_t Graphic::index_of_graphical_child(const Graphic& child) const {
-  for (std::size_t i = 0; i < children_.size(); ++i)
+  // From the end: clearing and most removals take the last children first.
+  for (std::size_t i = children_.size(); i-- > 0;)
     if (children_[i].get() == &child) return static_cast<std::ptrdiff_t>(i);
   return -1;
 }
@@ -229,7 +230,7 @@ EventTarget::HandlerId EventHandler::attach_to(EventTarget& t) const {
   EventTarget* target = &t;
   return t.add_event_handler([fn, matches, target](Event& e) {
     if (matches(e)) fn(e, *target);
-  });
+  }, event_class_);
 }
 
 }  // namespace orvo

@@ -9,6 +9,7 @@
 #include "platform/gui-base/GuiEvents.h"
 #include "platform/gui-base/Input.h"
 #include "platform/gui-base/Label.h"
+#include "platform/gui-base/LayoutSpecs.h"
 #include "platform/gui-base/Options.h"
 #include "platform/gui-base/SelectionContext.h"
 #include "platform/gui-base/TestHooks.h"

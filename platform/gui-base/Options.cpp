@@ -47,8 +47,23 @@ struct TypeTable {
 
 thread_local std::unordered_map<std::type_index, TypeTable> type_tables;
 
+}  // namespace
+
+struct OptionTables {
+  static TypeTable& table_for(const OptionList& o) {
+    const std::type_info& type = typeid(o);
+    if (o.table_type_ != &type) {
+      o.type_table_ = &type_tables[std::type_index(type)];
+      o.table_type_ = &type;
+    }
+    return *static_cast<TypeTable*>(o.type_table_);
+  }
+};
+
+namespace {
+
 TypeTable& table_for(const OptionList& o) {
-  TypeTable& t = type_tables[std::type_index(typeid(o))];
+  TypeTable& t = OptionTables::table_for(o);
   auto gen = declaration_generation.load(std::memory_order_acquire);
   if (t.generation != gen) {
     t.generation = gen;
@@ -188,38 +203,32 @@ Any OptionList::option_default(const OptionKey& key) const {
   return r.primary ? r.primary->default_value : Any();
 }
 
-bool OptionList::lookup_nonlocal(const OptionKey& key, Any& out) const {
+const OptionList* OptionList::lookup_nonlocal(const OptionKey& key) const {
   // Walk up to the first object that knows the answer (a local value or a memoised entry), then memoise
   // it on every object passed on the way.
   const OptionList* path_small[32];
   std::vector<const OptionList*> path_big;
   std::size_t n = 0;
-  bool found = false;
+  const OptionList* source = nullptr;
   for (const OptionList* o = this; o; o = o->option_parent_) {
-    if (const Any* v = o->find_local(key)) { out = *v; found = true; break; }
+    if (o->find_local(key)) { source = o; break; }
     const CacheEntry* hit = nullptr;
     for (auto& e : o->cache_) if (e.key == key.id()) { hit = &e; break; }
-    if (hit) {
-      found = hit->found;
-      if (found) out = hit->value;
-      break;
-    }
+    if (hit) { source = hit->source; break; }
     if (n < 32) path_small[n] = o; else path_big.push_back(o);
     ++n;
   }
   for (std::size_t i = 0; i < n; ++i) {
     const OptionList* o = i < 32 ? path_small[i] : path_big[i - 32];
-    o->cache_.push_back({key.id(), found, found ? out : Any()});
+    o->cache_.push_back({key.id(), source});
   }
-  return found;
+  return source;
 }
 
 Any OptionList::get_option(const OptionKey& key) const {
-  if (const Any* v = find_local(key)) return *v;
-  if (key.nonlocal()) {
-    Any out;
-    if (lookup_nonlocal(key, out)) return out;
-  }
+  if (auto* e = find_local(key)) return local_value(*e);
+  if (key.nonlocal())
+    if (const OptionList* source = lookup_nonlocal(key)) return source->local_value(*source->find_local(key));
   return option_default(key);
 }
 
@@ -279,9 +288,12 @@ void OptionList::run_validators(const OptionKey& key, const Any& value) {
 }
 
 void OptionList::run_handlers(const OptionKey& key, const Any&) {
-  // Copy: a handler may declare nothing, but resolution tables may be rebuilt by a library load.
-  auto handlers = resolve(*this, key).handlers;
-  for (auto* d : handlers) d->handler(*this, get_option(key));
+  // Resolved again for each handler: a library loaded by a handler rebuilds the tables.
+  for (std::size_t i = 0;; ++i) {
+    const auto& handlers = resolve(*this, key).handlers;
+    if (i >= handlers.size()) break;
+    handlers[i]->handler(*this, get_option(key));
+  }
 }
 
 void OptionList::set_option(const OptionKey& key, Any value) {
@@ -298,7 +310,7 @@ void OptionList::remove_option(const OptionKey& key) {
 void OptionList::drop_cache_entry(std::uint32_t key) {
   for (std::size_t i = 0; i < cache_.size(); ++i)
     if (cache_[i].key == key) {
-      cache_[i] = std::move(cache_.back());
+      cache_[i] = cache_.back();
       cache_.pop_back();
       return;
     }
@@ -327,8 +339,10 @@ void OptionList::change_local(const OptionKey& key, const Any* value) {
 
   auto it = std::find_if(locals_.begin(), locals_.end(), [&](const LocalEntry& e) { return e.key == &key; });
   if (value) {
-    if (it != locals_.end()) it->value = *value;
-    else locals_.push_back({&key, *value});
+    bool self = value->object() == static_cast<const Object*>(this);
+    Any stored = self ? Any() : *value;
+    if (it != locals_.end()) { it->value = std::move(stored); it->self = self; }
+    else locals_.push_back({&key, std::move(stored), self});
   } else if (it != locals_.end()) {
     locals_.erase(it);
   }

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -110,8 +111,11 @@ public:
   Any get_option(const String& name) const;  // unknown names raise
   // Whether this object holds a local value (no inheritance).
   bool has_local_option(const OptionKey& key) const { return find_local(key) != nullptr; }
-  // The local value, or null when there is none.
-  const Any* local_option(const OptionKey& key) const { return find_local(key); }
+  // The local value, or nothing when there is none.
+  std::optional<Any> local_option(const OptionKey& key) const {
+    if (auto* e = find_local(key)) return local_value(*e);
+    return std::nullopt;
+  }
   bool get_bool(const OptionKey& k) const { return get_option(k).as_bool(); }
   double get_double(const OptionKey& k) const { return get_option(k).as_double(); }
   int get_int(const OptionKey& k) const { return get_option(k).as_int(); }
@@ -149,16 +153,23 @@ public:
   std::size_t inherited_cache_size() const { return cache_.size(); }
 
 private:
-  struct LocalEntry { const OptionKey* key; Any value; };
-  struct CacheEntry { std::uint32_t key; bool found; Any value; };
+  // A value that refers to its holder (a control that is its own selection context) is kept as `self`,
+  // not as a reference, so that it makes no cycle.
+  struct LocalEntry { const OptionKey* key; Any value; bool self; };
+  // A memoised inherited lookup: the ancestor holding the value, or null when none does. Entries are
+  // dropped whenever that could change, so the pointer never outlives the ancestor's value.
+  struct CacheEntry { std::uint32_t key; const OptionList* source; };
   struct Pending { Ref<OptionList> node; const OptionKey* key; Any old; };
 
-  const Any* find_local(const OptionKey& key) const {
-    for (auto& e : locals_) if (e.key == &key) return &e.value;
+  const LocalEntry* find_local(const OptionKey& key) const {
+    for (auto& e : locals_) if (e.key == &key) return &e;
     return nullptr;
   }
-  // The value found at this object or above for a nonlocal key; false when none is set anywhere.
-  bool lookup_nonlocal(const OptionKey& key, Any& out) const;
+  Any local_value(const LocalEntry& e) const {
+    return e.self ? Any(const_cast<OptionList*>(this)) : e.value;
+  }
+  // The ancestor-or-self holding a value for a nonlocal key, or null when none is set anywhere.
+  const OptionList* lookup_nonlocal(const OptionKey& key) const;
   void drop_cache_entry(std::uint32_t key);
   void check_value(const OptionKey& key, Any& value) const;
   void run_validators(const OptionKey& key, const Any& value);
@@ -169,8 +180,12 @@ private:
   void clear_caches_below();
   void unlink();
 
+  friend struct OptionTables;
   std::vector<LocalEntry> locals_;
   mutable std::vector<CacheEntry> cache_;
+  // The resolution table of this object's dynamic class on this thread, found once.
+  mutable void* type_table_ = nullptr;
+  mutable const std::type_info* table_type_ = nullptr;
   OptionList* option_parent_ = nullptr;
   OptionList* first_child_ = nullptr;
   OptionList* last_child_ = nullptr;

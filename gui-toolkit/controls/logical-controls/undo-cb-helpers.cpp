@@ -11,7 +11,7 @@ int ComboBoxUndoItem::trim_index(int i, const ComboBoxUndoTarget& control) const
 void ComboBoxUndoItem::apply_internal(int count, const String* replacement, ComboBoxUndoTarget& control, bool redo) {
   RecordingOff<ComboBoxUndoTarget> off(control);
   auto& range = control.string_selected_range();
-  select_stretch_for_undo(control, range, index, count, static_cast<int>(control.value().size()));
+  select_stretch_for_undo(range, index, count, static_cast<int>(control.value().size()));
   if (replacement) {
     control.replace_selection_with_string(*replacement);
     if (redo) range.collapse_to_point();

@@ -16,7 +16,7 @@ int StringUndoItem::trim_index(int i, const StringUndoTarget& control) const {
 void StringUndoItem::apply_internal(int count, const String* replacement, StringUndoTarget& control, bool redo) {
   RecordingOff<StringUndoTarget> off(control);
   auto& range = control.selected_range();
-  select_stretch_for_undo(control, range, index, count, static_cast<int>(control.undo_value().size()));
+  select_stretch_for_undo(range, index, count, static_cast<int>(control.undo_value().size()));
   if (replacement) {
     control.replace_selection_with_string(*replacement);
     if (redo) range.collapse_to_point();

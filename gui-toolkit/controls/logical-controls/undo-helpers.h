@@ -63,10 +63,9 @@ private:
   bool saved_;
 };
 
-// Selects (index, count) of the control's text, clamped to it, and replaces it with the text, or deletes
-// it when there is none; in redo mode the caret then stands after the text.
-template <class Control, class Range>
-void select_stretch_for_undo(Control& control, Range& range, int index, int count, int text_size) {
+// Selects (index, count) of a text of text_size characters, clamped to it; count 0 leaves a caret.
+template <class Range>
+void select_stretch_for_undo(Range& range, int index, int count, int text_size) {
   auto trim = [&](int i) { return std::clamp(i, 0, text_size); };
   range.set_point(trim(index));
   if (count > 0) {
@@ -212,7 +211,7 @@ public:
       : has_value(has_value) {
     this->index = index;
     if (count > 0 && index >= 0 && index <= static_cast<int>(value.size())) undo_buf.emplace(value.substr(index, count));
-    if (ch != no_undo_char) undo_char(ch);
+    if (ch != no_undo_char) add_typed(ch);
   }
 
   std::optional<StringBuf> undo_buf;  // the text the typing replaced
@@ -220,7 +219,7 @@ public:
   bool has_value;
 
   bool typing() const override { return true; }
-  void append(char16_t c) override { undo_char(c); }
+  void append(char16_t c) override { add_typed(c); }
 
   // Forward deletion while typing: what goes starts after the typed text.
   void delete_(Target& control, int n) override {
@@ -268,7 +267,7 @@ public:
   }
 
 private:
-  void undo_char(char16_t c) {
+  void add_typed(char16_t c) {
     if (!redo_buf) redo_buf.emplace();
     redo_buf->append(c);
   }

@@ -15,7 +15,7 @@ int RichTextStringUndoItem::trim_index(int i, const RichUndoTarget& control) con
 void RichTextStringUndoItem::apply_internal(int count, const String* replacement, RichUndoTarget& control, bool redo) {
   RecordingOff<RichUndoTarget> off(control);
   auto& range = control.selected_range();
-  select_stretch_for_undo(control, range, index, count, control.undo_value()->size());
+  select_stretch_for_undo(range, index, count, control.undo_value()->size());
   if (replacement) {
     control.replace_selection_with_string(*replacement);
     if (redo) range.collapse_to_point();
@@ -28,7 +28,7 @@ void RichTextStringUndoItem::apply_internal_rich(int count, const RichTextString
                                                  bool redo) {
   RecordingOff<RichUndoTarget> off(control);
   auto& range = control.selected_range();
-  select_stretch_for_undo(control, range, index, count, control.undo_value()->size());
+  select_stretch_for_undo(range, index, count, control.undo_value()->size());
   if (replacement) {
     control.replace_selection_with_rich_string(*replacement);
     if (redo) range.collapse_to_point();

@@ -207,3 +207,29 @@ TEST_F(ControlBaseTest, ActivationTraversalAndMnemonics) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST(DialogTest, ControlsFindTheirDialogAndFormsCollectFormValues) {
+  test::Harness h;
+  auto form = make<HttpForm>();
+  auto box = make<VBox>();
+  form->add(box);
+  auto a = make<test_controls::Toggle>(kw("value", true));
+  auto b = make<test_controls::Toggle>();
+  box->add(a);
+  box->add(b);
+  EXPECT_EQ(a->get_option(opt::dialog).object(), form.get());
+  auto s = form->submit("go", nullptr);
+  EXPECT_EQ(s.submit_name, Any("go"));
+  ASSERT_EQ(s.values.size(), 2u);
+  EXPECT_EQ(s.values[0].second, Any("true"));
+  EXPECT_EQ(s.values[1].second, Any("false"));
+  form->reset();
+  EXPECT_FALSE(a->value());
+  EXPECT_EQ(ensure_min_size(pt(60))->minimum(), pt(60));
+}
+
+}  // namespace
+}  // namespace orvo

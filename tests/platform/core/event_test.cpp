@@ -56,3 +56,40 @@ TEST(EventTarget, HandlersInAttachmentOrderThenTheClassMethod) {
   EXPECT_EQ(log, (std::vector<std::string>{"first", "a:class"}));
   EXPECT_EQ(rec.classes(a.get()), std::vector<std::string>{"Ping"});
 }
+
+TEST(EventTarget, HandlersCanBeRemovedByTheirEventClass) {
+  test::Harness h;
+  struct Pong : Event {};
+  std::vector<std::string> log;
+  auto a = target(log, "a");
+  a->on<Ping>([&](Ping&) { log.push_back("ping1"); });
+  a->on<Pong>([&](Pong&) { log.push_back("pong"); });
+  a->add_event_handler([&](Event&) { log.push_back("any"); });
+  a->add_event_handler([&](Event&) { log.push_back("ping2"); }, &typeid(Ping));
+  EXPECT_EQ(a->handler_count_for(typeid(Ping)), 2u);
+  EXPECT_EQ(a->remove_event_handlers_for(typeid(Ping)), 2u);
+  EXPECT_EQ(a->handler_count(), 2u);
+  Ref<Ping> e(new Ping);
+  a->handle_event(*e);
+  EXPECT_EQ(log, (std::vector<std::string>{"any", "a:class"}));
+}
+
+TEST(EventTarget, HandlersRemovedDuringDeliveryAreNotCalledAfterwards) {
+  test::Harness h;
+  std::vector<std::string> log;
+  auto a = target(log, "a");
+  EventTarget::HandlerId self = 0, later = 0;
+  self = a->add_event_handler([&](Event&) {
+    log.push_back("self");
+    a->remove_event_handler(self);  // a handler may remove itself while it runs
+    a->remove_event_handler(later);
+  });
+  later = a->add_event_handler([&](Event&) { log.push_back("later"); });
+  a->add_event_handler([&](Event&) { log.push_back("last"); });
+  EXPECT_EQ(a->handler_count(), 3u);
+  a->enqueue_event(Ref<Ping>(new Ping));
+  a->enqueue_event(Ref<Ping>(new Ping));
+  h.run_until_idle();
+  EXPECT_EQ(log, (std::vector<std::string>{"self", "last", "a:class", "last", "a:class"}));
+  EXPECT_EQ(a->handler_count(), 1u);
+}

@@ -140,6 +140,32 @@ TEST_F(OptionsTest, AttachMoveAndDetachTellTheSubtreeOfChangedValues) {
   EXPECT_EQ(leaf->get_option(Probe::level), Any(3));
 }
 
+TEST_F(OptionsTest, AttachingASubtreeReachesDeepHandlersButNotBelowALocalValue) {
+  // Built apart: holder > [blocker(level 5) > under, free > deep]
+  auto holder = make<Probe>();
+  auto blocker = make<Probe>(kw("test-level", 5));
+  auto under = make<Probe>();
+  auto free = make<Probe>();
+  auto deep = make<Probe>();
+  holder->add(blocker);
+  blocker->add(under);
+  holder->add(free);
+  free->add(deep);
+  for (auto* p : {holder.get(), blocker.get(), under.get(), free.get(), deep.get()}) p->log.clear();
+  root->set_option(Probe::level, 2);
+  root->log.clear();
+  root->add(holder);
+  EXPECT_EQ(holder->log, Log{"level=2"});
+  EXPECT_EQ(deep->log, Log{"level=2"});
+  EXPECT_EQ(blocker->log, Log{});
+  EXPECT_EQ(under->log, Log{});
+  EXPECT_EQ(under->get_option(Probe::level), Any(5));
+  // A local option keeps its process-wide default apart from the declared one.
+  const_cast<OptionKey&>(Probe::mode).set_process_default(String("global"));
+  EXPECT_EQ(deep->get_option(Probe::mode), Any(String("global")));
+  const_cast<OptionKey&>(Probe::mode).clear_process_default();
+}
+
 TEST_F(OptionsTest, EveryDeclaringClassHandlesBaseFirst) {
   auto sub = make<SubProbe>();
   mid->add(sub);

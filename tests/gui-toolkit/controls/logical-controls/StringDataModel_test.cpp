@@ -341,10 +341,36 @@ TEST(StringDataModel, ModelCheckAgainstPlainString) {
         ASSERT_LE(t.range->end(), m->size());
         // A notice exactly when the size changed (set-contents is two edits and may notify twice).
         bool changed = t.range->size() != sizes[k];
-        if (!changed) ASSERT_TRUE(t.rec.log.empty() || op == 19) << "seed " << seed << " step " << step;
-        else ASSERT_FALSE(t.rec.log.empty());
-        if (op != 19) ASSERT_EQ(t.rec.log.size(), changed ? 1u : 0u);
+        if (op == 19) {
+          ASSERT_TRUE(!changed || !t.rec.log.empty());
+        } else {
+          ASSERT_EQ(t.rec.log.size(), changed ? 1u : 0u) << "seed " << seed << " step " << step;
+        }
       }
     }
+  }
+}
+
+// Large insertions and removals at random places, past the buffer's growth steps.
+TEST(StringDataModel, LargeEditsKeepTheText) {
+  std::mt19937 rng(11);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::u16string shadow;
+  auto m = model_of(u"");
+  for (int step = 0; step < 400; ++step) {
+    int n = static_cast<int>(shadow.size());
+    if (pick(0, 2) || n == 0) {
+      std::u16string text(pick(1, 9000), u'a' + pick(0, 25));
+      int i = pick(0, n);
+      shadow.insert(i, text);
+      m->splice(String(text), i);
+    } else {
+      int i = pick(0, n - 1), len = pick(1, std::min(n - i, 7000));
+      shadow.erase(i, len);
+      m->remove(i, len);
+    }
+    ASSERT_EQ(m->to_String().u16(), shadow) << step;
+    int s = pick(0, static_cast<int>(shadow.size()));
+    ASSERT_EQ(m->substr(s, 50).u16(), shadow.substr(s, 50)) << step;
   }
 }

@@ -1,0 +1,257 @@
+// List models and list items.
+//
+// Contents:
+//   SequenceIterator<T>   the read-one/reset iterator the list classes hand out
+//   ListModelChange       the message a list model sends after each change
+//   ListModel             an observable sequence of values shared by list controls
+//   DefaultListModel      a list model over its own array
+//   ReadOnlyListModel     a list model whose mutations all raise
+//   SelectableItem, ListItem, ListValueItem, ListSeparator   the per-control items
+//   ListItemDragee        the drag source of list items
+//
+// A model knows nothing of items or selection: after each change it reports the inclusive index interval
+// that was added, removed or changed, and every registered control rebuilds the affected items. Rules of a
+// report: it follows the change (size and get already show the new content); an interval with
+// upper < lower is empty and changes nothing; a -quietly mutation reports to everyone but its source.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Any.h"
+#include "platform/core/Args.h"
+#include "platform/core/Object.h"
+#include "platform/gui-base/Box.h"
+#include "platform/util/Observer.h"
+
+namespace orvo {
+
+class ListModelControl;
+
+// The iterator protocol of the list classes: read_one answers the next element and false, or a default
+// element and true when the iteration is over; reset starts over.
+template <class T>
+class SequenceIterator : public Object {
+public:
+  virtual std::pair<T, bool> read_one() = 0;
+  virtual void reset() = 0;
+};
+
+// The message of one report. except_for is the control that is not told (the source of a -quietly
+// mutation), or null.
+class ListModelChange final : public Object {
+public:
+  enum class Kind { added, removed, changed };
+  ListModelChange(Kind kind, int lower, int upper, ListModelControl* except_for)
+      : kind(kind), lower(lower), upper(upper), except_for(except_for) {}
+  const Kind kind;
+  const int lower, upper;
+  ListModelControl* const except_for;
+};
+
+// The runtime's array of values as one value (a list box's value): general equality element by element.
+class ValueArray : public Object {
+public:
+  ValueArray() = default;
+  explicit ValueArray(std::vector<Any> values) : values(std::move(values)) {}
+  static Any of(std::vector<Any> values) { return Any(Ref<ValueArray>(new ValueArray(std::move(values)))); }
+  bool equals(const Object& other) const override;
+  std::size_t hash() const override;
+  String object_describe() const override;
+  std::vector<Any> values;
+};
+
+using EqualityProc = std::function<bool(const Any&, const Any&)>;
+// A "less than" ordering of two values.
+using ComparisonProc = std::function<bool(const Any&, const Any&)>;
+
+class ListModel : public Object, public Observable {
+public:
+  // Registration; the same control is registered once. controls_used_by lists them in registration order.
+  virtual void register_control(ListModelControl& control);
+  virtual void unregister_control(ListModelControl& control);
+  std::vector<ListModelControl*> controls_used_by() const;
+
+  // Tell every registered control (except except_for) of a change; other observers of the model hear a
+  // ListModelChange message in the same walk.
+  virtual void fire_interval_added(int lower, int upper, ListModelControl* except_for = nullptr);
+  virtual void fire_interval_removed(int lower, int upper, ListModelControl* except_for = nullptr);
+  virtual void fire_interval_changed(int lower, int upper, ListModelControl* except_for = nullptr);
+
+  virtual bool empty() const { return size() == 0; }
+  virtual void append(const Any& value) { append_quietly(value, nullptr); }
+  virtual void insert(const Any& value, int index) { insert_quietly(value, index, nullptr); }
+  virtual void set(int index, const Any& value) { set_quietly(index, value, nullptr); }
+
+  virtual Any get(int index) const = 0;
+  virtual int size() const = 0;
+  virtual Ref<SequenceIterator<Any>> to_iterator() const = 0;
+  // The index of the first match or -1. No starting index: 0 forward, size - 1 backward. A null
+  // equality_proc means general equality.
+  virtual int find(const Any& value, const EqualityProc& equality_proc = {},
+                   SearchDirection search_direction = SearchDirection::forward,
+                   std::optional<int> starting_index = std::nullopt) const = 0;
+  virtual void append_quietly(const Any& value, ListModelControl* source) = 0;
+  virtual void insert_quietly(const Any& value, int index, ListModelControl* source) = 0;
+  virtual void set_quietly(int index, const Any& value, ListModelControl* source) = 0;
+  virtual void clear() = 0;
+  virtual void remove(int index, int length = 1, bool error_if_missing = true) = 0;
+
+  // For each value, its forward find with general equality; controls use it to look up many values at
+  // once. The default asks find for each; a model may answer faster.
+  virtual std::vector<int> find_each(const std::vector<Any>& values) const;
+
+private:
+  void fire(ListModelChange::Kind kind, int lower, int upper, ListModelControl* except_for);
+};
+
+class DefaultListModel : public ListModel {
+public:
+  // Positional arguments become the initial values, in order.
+  void init(Args& args) override;
+
+  Any get(int index) const override;
+  int size() const override { return static_cast<int>(array_.size()); }
+  Ref<SequenceIterator<Any>> to_iterator() const override;
+  int find(const Any& value, const EqualityProc& equality_proc = {},
+           SearchDirection search_direction = SearchDirection::forward,
+           std::optional<int> starting_index = std::nullopt) const override;
+  std::vector<int> find_each(const std::vector<Any>& values) const override;
+  void append_quietly(const Any& value, ListModelControl* source) override;
+  void insert_quietly(const Any& value, int index, ListModelControl* source) override;
+  void set_quietly(int index, const Any& value, ListModelControl* source) override;
+  void clear() override;
+  // error_if_missing: a range not wholly inside raises and removes nothing; otherwise what exists goes.
+  void remove(int index, int length = 1, bool error_if_missing = true) override;
+
+  // A new model over the values [start, end); no report, no controls.
+  virtual Ref<DefaultListModel> clone_range(int start, int end) const;
+  virtual void concat(const std::vector<Any>& values);
+  // Removes, one report each, the values for which proc answers false.
+  virtual void filter(const std::function<bool(const Any&)>& proc);
+  // As filter, but proc is given each value's index from before the walk.
+  virtual void filter_keys(const std::function<bool(int)>& proc);
+  virtual Any pop();
+  virtual void push(const Any& value);
+  virtual void reverse();
+  // A stable sort; a null proc orders values by default_less.
+  virtual void sort(const ComparisonProc& comparison_proc = {});
+  // Inserts the values before index.
+  virtual void splice(const std::vector<Any>& values, int index);
+
+  const std::vector<Any>& array() const { return array_; }
+
+private:
+  void check_index(int index, int size) const;
+  std::vector<Any> array_;
+};
+
+// The order of sort without a proc: numbers by value (NaN last), then strings by code units, then the
+// other kinds by kind; values of one other kind keep their order.
+bool default_less(const Any& a, const Any& b);
+
+// A model whose values come from a subclass; every mutation raises.
+class ReadOnlyListModel : public ListModel {
+public:
+  void append_quietly(const Any& value, ListModelControl* source) override;
+  void insert_quietly(const Any& value, int index, ListModelControl* source) override;
+  void set_quietly(int index, const Any& value, ListModelControl* source) override;
+  void clear() override;
+  void remove(int index, int length = 1, bool error_if_missing = true) override;
+};
+
+// ---- Items ---------------------------------------------------------------------------------------------
+
+class SelectableItem : public Frame {
+public:
+  virtual Any value() const = 0;
+  virtual bool selected() const { return false; }
+  virtual void set_selected(bool) {}
+  virtual void set_selected_quietly(bool) {}
+  virtual bool selectable() const { return false; }
+};
+
+// An item belongs to at most one control: attached (control set, index its position there) or detached.
+// An item's own enabled? of false deselects it through the notifying setter; a local true is dropped again,
+// so an item can be disabled on its own but not enabled inside a disabled control.
+class ListItem : public SelectableItem {
+public:
+  // Keyword value (default null), kept as init_value; the rest goes to the frame.
+  void init(Args& args) override;
+
+  // The model's value at the item's index; null when detached. Not init_value.
+  Any value() const override;
+  // Tells the control when the flag really changed.
+  void set_selected(bool b) override;
+
+  const Any& init_value() const { return init_value_; }
+  ListModelControl* list_model_control() const { return control_; }
+  int index() const { return index_; }
+
+  // The key of enabled?, looked up once per process.
+  static const OptionKey& enabled_option_key();
+
+protected:
+  Any init_value_;
+
+private:
+  friend class ListModelControl;  // keeps control_ and index_ current
+  // A local enabled? is checked whenever it is set, also to the value it already had in effect.
+  void on_local_option_changed(const OptionKey& key) override;
+  ListModelControl* control_ = nullptr;  // back reference, cleared by the control when it drops the item
+  int index_ = 0;
+};
+
+class ListValueItem : public ListItem {
+public:
+  // One positional x; keywords label (null), value (null) and enabled? (true). The item shows label, or
+  // else x as a visual; its value is value when given and not null, else x.
+  void init(Args& args) override;
+
+  bool selected() const override { return selected_; }
+  // Ignored for true while the item's own enabled? is not true; never tells the control.
+  void set_selected_quietly(bool b) override;
+  bool selectable() const override { return true; }
+  Graphic* label() const { return label_.get(); }
+  // Replaces the shown visual.
+  void set_label(const Any& label);
+  // The selection highlight from the control's fills (none under a check-button list).
+  virtual void adjust_visuals();
+  String style_element() const override;
+
+private:
+  Ref<Graphic> label_;
+  bool selected_ = false;
+};
+
+// Never selectable, never selected.
+class ListSeparator : public ListItem {
+public:
+  // Keyword value, default "-".
+  void init(Args& args) override;
+  virtual Ref<Graphic> create_separator_graphic();
+  String style_element() const override;
+};
+
+// The drag source of list items: dragging one item of a list drags every selected item of it. The
+// toolkit has no image dragee yet, so this keeps the drag graphic and the graphic it is attached to itself.
+class ListItemDragee : public Object {
+public:
+  // Keyword drag-graphic (a Graphic or null).
+  void init(Args& args) override;
+  Graphic* drag_graphic() const { return drag_graphic_.get(); }
+  // The graphic the dragee is installed on (a plain back reference).
+  Graphic* graphic() const { return graphic_; }
+  void set_graphic(Graphic* g) { graphic_ = g; }
+  // Not a list item: nothing; an item without a control: itself; else the control's selected items in
+  // index order (the dragged one only when it is selected).
+  virtual std::vector<Ref<Visual>> get_visuals_to_drag() const;
+
+private:
+  Ref<Graphic> drag_graphic_;
+  Graphic* graphic_ = nullptr;
+};
+
+}  // namespace orvo

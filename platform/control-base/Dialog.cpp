@@ -1,0 +1,38 @@
+#include "platform/control-base/Dialog.h"
+
+namespace orvo {
+
+void Dialog::init(Args& args) {
+  set_option(opt::dialog, Any(this));
+  StandardActiveTraversalContainer::init(args);
+}
+
+std::vector<ValueControl*> Dialog::value_controls() const {
+  std::vector<ValueControl*> out;
+  std::vector<const Graphic*> stack{this};
+  while (!stack.empty()) {
+    const Graphic* g = stack.back();
+    stack.pop_back();
+    if (g != this)
+      if (auto* v = dynamic_cast<ValueControl*>(const_cast<Graphic*>(g))) out.push_back(v);
+    auto& kids = g->graphical_children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+  }
+  return out;
+}
+
+void Dialog::reset() {
+  ++resets_;
+  for (auto* v : value_controls()) v->unset_value();
+}
+
+HttpForm::Submission HttpForm::submit(const Any& submit_name, const Any& submit_value) {
+  ++submits_;
+  Submission s{submit_name, submit_value, {}};
+  for (auto* v : value_controls())
+    if (Any f = v->form_value(); !f.is_null()) s.values.emplace_back(v, f);
+  if (on_submit_) on_submit_(s);
+  return s;
+}
+
+}  // namespace orvo

@@ -1,0 +1,21 @@
+// The failures of the data-access layer: DataException for any refused data operation, and its
+// subclass ValidationException for a value or text that a domain does not accept.
+#pragma once
+
+#include "platform/core/Exception.h"
+
+namespace orvo {
+
+class DataException : public Exception {
+public:
+  using Exception::Exception;
+  const char* class_name() const noexcept override { return "DataException"; }
+};
+
+class ValidationException : public DataException {
+public:
+  using DataException::DataException;
+  const char* class_name() const noexcept override { return "ValidationException"; }
+};
+
+}  // namespace orvo

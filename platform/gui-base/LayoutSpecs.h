@@ -1,0 +1,27 @@
+// Small value types of layout: orientation and size specs given as option values.
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/gui-base/Geometry.h"
+
+namespace orvo {
+
+enum class Orientation { vertical, horizontal };
+
+// A width or height spec that keeps a graphic at least `minimum` long (ensure-min-size).
+class MinSizeSpec : public Object {
+public:
+  explicit MinSizeSpec(Distance minimum) : minimum_(minimum) {}
+  Distance minimum() const { return minimum_; }
+  bool equals(const Object& other) const override {
+    auto* o = dynamic_cast<const MinSizeSpec*>(&other);
+    return o && o->minimum_ == minimum_;
+  }
+
+private:
+  Distance minimum_;
+};
+
+inline Ref<MinSizeSpec> ensure_min_size(Distance minimum) { return Ref<MinSizeSpec>(new MinSizeSpec(minimum)); }
+
+}  // namespace orvo

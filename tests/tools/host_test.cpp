@@ -1,0 +1,113 @@
+// The host as a program: its listing, its per-package names, its refusals and starting a launch package.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Result host(const std::vector<std::string>& args) {
+  std::string command = ORVO_HOST;
+  for (const auto& a : args) command += " " + quote(a);
+  command += " 2>/dev/null";
+  Result r{-1, {}};
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  int status = ::pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+// The host over the fixtures first, then the built packages.
+Result fixture_host(std::vector<std::string> args) {
+  std::vector<std::string> all = {"--packages", ORVO_FIXTURE_DIR, "--packages", ORVO_PACKAGES_DIR};
+  all.insert(all.end(), args.begin(), args.end());
+  return host(all);
+}
+
+bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+TEST(Host, MainJobListsEveryDeliverableWithoutStartingTheLaunchPackages) {
+  Result r = host({});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::pair<const char*, const char*> packages[] = {
+      {"ORVO.GUI.CONTROL-LOGICAL", "orvo-gui-toolkit-controls-logical-controls"},
+      {"ORVO.DEVICE.CONTROLLER", "orvo-device-device-controller"},
+      {"ORVO.TRANSLATE.READ-XML", "orvo-translate"},
+      {"ORVO.LANG", "orvo-lang"},
+      {"ORVO.APPS.ORVO-ENG", "orvo-apps-orvo-eng"},
+      {"ORVO.APPS.ORVO", "orvo-apps-orvo"},
+  };
+  for (const auto& [name, file] : packages) {
+    std::string block = std::string(name) + "\n  locator      orvo://install/packages/" + file + "\n  symbols      ";
+    EXPECT_TRUE(has(r.out, block)) << name << "\n" << r.out;
+    std::string rest = r.out.substr(r.out.find(block) + block.size());
+    rest = rest.substr(0, rest.find("\n  initializer  ") + 100);
+    bool launch = std::string(file).starts_with("orvo-apps-");
+    EXPECT_TRUE(has(rest, launch ? "  initializer  deferred (launch package)\n" : "  initializer  ran\n")) << rest;
+  }
+  EXPECT_TRUE(has(r.out, "6 of 6 packages loaded\n")) << r.out;
+}
+
+TEST(Host, ShowListsTheSymbolAndImportNamesOneALine) {
+  Result r = fixture_host({"show", "orvo://install/packages/fixture-counter"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* line : {"TEST.COUNTER\n", "  imports      orvo://install/packages/orvo-Core (1 names)\n",
+                           "\nsymbol\t[EnvBinding TEST.COUNTER.initializer-runs]\n",
+                           "\nsymbol\t[Package TEST.COUNTER]\n", "\nsymbol\t[initializer for TEST.COUNTER]\n",
+                           "\nimport\torvo://install/packages/orvo-Core\tcurrent-thread-id\n"})
+    EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
+}
+
+TEST(Host, RefusalsNameTheFailedCheckAndExitNonZero) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"show", "orvo://install/packages/../fixture-counter"}, "check        locator\n"},
+      {{"show", "https://example.org/x"}, "check        locator\n"},
+      {{"show", "orvo://install/packages/fixture-not-elf"}, "check        open\n"},
+      {{"show", "orvo://install/packages/fixture-bad-magic"}, "check        magic\n"},
+      {{"show", "orvo://install/packages/fixture-wild-pointer"}, "check        layout\n"},
+      {{"show", "orvo://install/packages/fixture-null-descriptor"}, "check        layout\n"},
+      {{"show", "orvo://install/packages/fixture-cycle-b"}, "check        import-cycle\n"},
+      {{"run", "orvo://install/packages/fixture-counter"}, "check        not-launch\n"},
+  };
+  for (const auto& [args, check] : cases) {
+    Result r = fixture_host(args);
+    EXPECT_EQ(r.status, 1) << args[1] << "\n" << r.out;
+    EXPECT_TRUE(has(r.out, check)) << args[1] << "\n" << r.out;
+  }
+  // A listing goes on past a failed package and still fails.
+  Result r = fixture_host({"list"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, "TEST.COUNTER\n  locator      orvo://install/packages/fixture-counter\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "FAILED orvo://install/packages/fixture-bad-magic\n  check        magic\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "1 of 2 packages loaded\n")) << r.out;
+
+  EXPECT_EQ(host({"frobnicate"}).status, 2);
+  EXPECT_EQ(host({"show"}).status, 2);
+}
+
+TEST(Host, RunStartsALaunchPackageWithTheRemainingArguments) {
+  Result r = fixture_host({"run", "orvo://install/packages/fixture-launch", "a", "b c", "--flag"});
+  EXPECT_EQ(r.status, 7) << r.out;
+  EXPECT_EQ(r.out, "launched a b c --flag\n");
+  r = fixture_host({"run", "orvo://install/packages/fixture-launch"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "launched\n");
+}
+
+}  // namespace
