@@ -36,7 +36,7 @@ void WritableTextSelectionContext::undo() { raise_nothing_to_undo(); }
 void WritableTextSelectionContext::redo() { raise_nothing_to_redo(); }
 
 Ref<Command> WritableTextSelectionContext::create_command(const String& name) {
-  WritableTextSelectionContext& t = command_target();
+  WritableTextSelectionContext& t = *this;
   if (name == String("cut")) return Ref<Command>(new CutCommand(t));
   if (name == String("undo")) return Ref<Command>(new UndoCommand(t));
   if (name == String("redo")) return Ref<Command>(new RedoCommand(t));
@@ -50,16 +50,6 @@ Ref<Command> WritableTextSelectionContext::create_command(const String& name) {
 bool CutCommand::enabled() const {
   auto* s = context().selection();
   return SelectionContextCommand::enabled() && s && !s->empty() && text_->writable();
-}
-
-void SelectionContextHandle::note_selection_context_activated() {
-  SelectionContext::note_selection_context_activated();
-  if (target_) target_->note_selection_context_activated();
-}
-
-void SelectionContextHandle::note_selection_context_deactivated() {
-  SelectionContext::note_selection_context_deactivated();
-  if (target_) target_->note_selection_context_deactivated();
 }
 
 }  // namespace orvo

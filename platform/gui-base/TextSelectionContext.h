@@ -4,13 +4,6 @@
 // system clipboard. WritableTextSelectionContext adds the edits: cut, paste (the clipboard's plain text
 // replaces the selection), undo and redo, and serves the commands "cut", "copy", "paste", "delete",
 // "undo", "redo" and "select-all".
-//
-// A control that is its own selection context cannot put itself in its `selection-context` option: an
-// option value holds its object strongly, so the control (and its UI object, which caches the inherited
-// value) would keep itself alive for ever. It puts a SelectionContextHandle there instead: a small object
-// that forwards every call to the control while it lives and answers "nothing selected, nothing enabled"
-// after it is gone. Its commands act through the handle, so a command kept by a menu never reaches a
-// destroyed control.
 #pragma once
 
 #include "platform/gui-base/SelectionContext.h"
@@ -50,52 +43,12 @@ public:
   virtual void undo();
   virtual void redo();
 
-  // "cut", "copy", "paste", "delete", "undo", "redo", "select-all"; others null. The commands act on
-  // command_target().
+  // "cut", "copy", "paste", "delete", "undo", "redo", "select-all"; others null.
   Ref<Command> create_command(const String& name) override;
-  // The context the commands made here act on: this one, or the handle that stands in for it.
-  virtual WritableTextSelectionContext& command_target() { return *this; }
 };
 
 [[noreturn]] void raise_nothing_to_undo();
 [[noreturn]] void raise_nothing_to_redo();
-
-// What a control puts in its `selection-context` option in its own place (see above). The control makes
-// it, and calls detach() when it is destroyed.
-class SelectionContextHandle final : public Object, public WritableTextSelectionContext {
-public:
-  explicit SelectionContextHandle(WritableTextSelectionContext& target) : target_(&target) {}
-  WritableTextSelectionContext* target() const { return target_; }
-  void detach() { target_ = nullptr; }
-
-  Graphic* container() const override { return target_ ? target_->container() : nullptr; }
-  Selection* selection() override { return target_ ? target_->selection() : nullptr; }
-  TextSelection* text_selection() override { return target_ ? target_->text_selection() : nullptr; }
-  void select_nothing() override { if (target_) target_->select_nothing(); }
-  void select_all() override { if (target_) target_->select_all(); }
-  bool writable() const override { return target_ && target_->writable(); }
-  void copy_selection() override { if (target_) target_->copy_selection(); }
-  void cut_selection() override { if (target_) target_->cut_selection(); }
-  void paste() override { if (target_) target_->paste(); }
-  void delete_selection() override { if (target_) target_->delete_selection(); }
-  void replace_selection_with_string(const String& text) override {
-    if (target_) target_->replace_selection_with_string(text);
-  }
-  bool can_undo() const override { return target_ && target_->can_undo(); }
-  bool can_redo() const override { return target_ && target_->can_redo(); }
-  void undo() override { if (target_) target_->undo(); else raise_nothing_to_undo(); }
-  void redo() override { if (target_) target_->redo(); else raise_nothing_to_redo(); }
-  void note_selection_context_activated() override;
-  void note_selection_context_deactivated() override;
-  // The target's commands, which it makes to act through this handle.
-  Ref<Command> create_command(const String& name) override {
-    return target_ ? target_->create_command(name) : nullptr;
-  }
-  WritableTextSelectionContext& command_target() override { return *this; }
-
-private:
-  WritableTextSelectionContext* target_;  // the control; it detaches us when it goes
-};
 
 // cut: a non-empty selection in a writable context.
 class CutCommand : public SelectionContextCommand {

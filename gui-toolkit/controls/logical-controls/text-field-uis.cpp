@@ -1,13 +1,21 @@
 #include "gui-toolkit/controls/logical-controls/text-field-uis.h"
 
+#include "platform/gui-base/menus/Menu.h"
+
 namespace orvo {
+
+BaseMenuPane* BaseTextControlUI::context_menu_pane() const {
+  Any v = get_option(opt::context_menu_for_text_field);
+  if (auto* h = v.as<MenuHandle>()) return dynamic_cast<BaseMenuPane*>(h->menu());
+  return dynamic_cast<BaseMenuPane*>(v.object());
+}
 
 void BaseTextControlUI::on_context_menu_event(ContextMenuEvent& e) {
   if (e.consumed()) return;
-  Any menu = get_option(opt::context_menu_for_text_field);
-  if (!menu.is_object()) return;
+  BaseMenuPane* pane = context_menu_pane();
+  if (!pane) return;
   e.consume();
-  popup_context_menu(menu, e.x, e.y);
+  pane->popup(*this, e.x, e.y);
 }
 
 namespace {

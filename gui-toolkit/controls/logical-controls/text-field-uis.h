@@ -9,17 +9,15 @@
 
 namespace orvo {
 
+class BaseMenuPane;
+
 class BaseTextControlUI : public ControlUIOf<Frame> {
 public:
-  // Pops up the menu pane in `context-menu-for-text-field`, if there is one, and consumes the event.
+  // Pops up the menu pane in `context-menu-for-text-field`, if there is one, where the event happened,
+  // and consumes the event.
   void on_context_menu_event(ContextMenuEvent& e) override;
-  // Shows menu at (x, y) in this UI object's coordinates. The base only counts the requests: the menus
-  // that would show it belong to the look and feel.
-  virtual void popup_context_menu(const Any& menu, Distance x, Distance y) { ++context_menu_popups_; }
-  std::size_t context_menu_popup_count() const { return context_menu_popups_; }
-
-private:
-  std::size_t context_menu_popups_ = 0;
+  // The pane that option holds (the pane itself or a menu handle naming it), or null.
+  BaseMenuPane* context_menu_pane() const;
 };
 
 class BaseTextFieldUI : public BaseTextControlUI {

@@ -35,10 +35,6 @@ public:
   using Model = ModelT;
   using Range = RangeT;
 
-  ~BaseTextControlOf() override {
-    if (handle_) handle_->detach();
-  }
-
   // Keywords: data-model, value, prompt, max-chars; the rest (ui-object, options, handlers) go to the frame.
   void init(Args& args) override {
     Any model = args.take_or("data-model", Any());
@@ -50,10 +46,9 @@ public:
     // The range registered with the model first, so it is already adjusted when we hear of an edit.
     this->observe(*model_);
     this->observe(*range_);
-    handle_ = Ref<SelectionContextHandle>(new SelectionContextHandle(*this));
     Quiet quiet(*this);
     FrameT::init(args);
-    this->set_option(opt::selection_context, Any(handle_));
+    this->set_option(opt::selection_context, Any(static_cast<Object*>(this)));
     max_chars_ = max_chars;
     set_prompt(prompt);
     if (!value.is_null()) this->set_value_as_any(value);
@@ -185,16 +180,8 @@ public:
   [[noreturn]] void superclass_redo() override { raise_nothing_to_redo(); }
 
   // --- selection context
-  WritableTextSelectionContext& command_target() override { return *handle_; }
-  // The object in the `selection-context` option (see TextSelectionContext.h).
-  SelectionContextHandle& selection_context_handle() const { return *handle_; }
   // The command of that name this control offers (made once), or null.
-  Command* edit_command(const String& name) { return handle_->get_command(name); }
-  // Asks every command made so far, here or through the handle, to update itself.
-  void request_update_commands() {
-    WritableTextSelectionContext::request_update_commands();
-    handle_->request_update_commands();
-  }
+  Command* edit_command(const String& name) { return this->get_command(name); }
 
   void note_selection_context_activated() override {
     WritableTextSelectionContext::note_selection_context_activated();
@@ -328,7 +315,6 @@ protected:
 
 private:
   Ref<StringDataModelSelection> selection_;
-  Ref<SelectionContextHandle> handle_;
   Any prompt_;
   int max_chars_ = -1;
   int quiet_ = 0;

@@ -2,24 +2,16 @@
 
 #include "gui-toolkit/controls/logical-controls/text-area-ui.h"
 #include "platform/clipboard/Clipboard.h"
-#include "platform/testing/Harness.h"
+#include "platform/testing/GuiHarness.h"
 
 namespace orvo {
 namespace {
 
-void key(char16_t v, bool shift = false, bool ctrl = false) {
-  Graphic* g = GuiManager::current().focus_manager().focus();
-  ASSERT_NE(g, nullptr);
-  Ref<KeyPress> e(new KeyPress());
-  e->value = v;
-  e->modifiers = Modifiers{shift, ctrl, false, false};
-  g->handle_event(*e);
-}
-
 struct TextAreaTest : ::testing::Test {
-  test::Harness h;
+  test::GuiHarness h;
+  test::InputInjector in;
   TextAreaTest() { Clipboard::get_system_clipboard().clear(); }
-  ~TextAreaTest() override { GuiManager::current().reset(); }
+  void key(char16_t v, bool shift = false, bool ctrl = false) { in.key(v, Modifiers{shift, ctrl, false, false}); }
 };
 
 String text(const TextArea& a) { return a.data_model()->to_String(); }

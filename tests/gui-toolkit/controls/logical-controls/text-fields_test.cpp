@@ -3,38 +3,28 @@
 #include "gui-toolkit/controls/logical-controls/text-area-ui.h"
 #include "gui-toolkit/controls/logical-controls/text-field-uis.h"
 #include "platform/clipboard/Clipboard.h"
+#include "gui-toolkit/controls/logical-controls/menu-pane.h"
 #include "platform/keyboard/SoftKeyboard.h"
-#include "platform/testing/Harness.h"
+#include "platform/testing/GuiHarness.h"
 
 namespace orvo {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-// Key input as the focus manager would deliver it: to the graphic holding key focus.
-void press(char16_t v, Modifiers m = {}) {
-  Graphic* g = GuiManager::current().focus_manager().focus();
-  ASSERT_NE(g, nullptr);
-  Ref<KeyPress> e(new KeyPress());
-  e->value = v;
-  e->modifiers = m;
-  g->handle_event(*e);
-}
-void type(std::u16string_view s) {
-  for (char16_t c : s) press(c);
-}
-void ctrl(char16_t c) { press(c, Modifiers{false, true, false, false}); }
-
 struct TextFieldsTest : ::testing::Test {
-  test::Harness h;
+  test::GuiHarness h;
+  test::InputInjector in;
   TextFieldsTest() {
     Clipboard::get_system_clipboard().clear();
     soft_keyboard_calls() = {};
   }
   ~TextFieldsTest() override {
-    GuiManager::current().reset();
-    current_look_and_feel().clear();
+    if (auto* m = MenuManager::current()) m->end_menu_traversal();
   }
+  void press(char16_t v, Modifiers m = {}) { in.key(v, m); }
+  void type(std::u16string_view s) { in.type(String(s)); }
+  void ctrl(char16_t c) { in.key(c, Modifiers{false, true, false, false}); }
   // The value events pending for t, in order (SelectionChanged left out).
   static Strings value_events(const EventTarget& t) {
     Strings out;
@@ -114,7 +104,7 @@ TEST_F(TextFieldsTest, TypingQueuesValueChangedAndFocusLossFinishesOnce) {
   EXPECT_EQ(value_events(*f), (Strings{"ValueChanged", "ValueChanged"}));
   drain();
   // The window losing focus finishes nothing; the next loss inside the view does, once.
-  GuiManager::current().focus_manager().view_lost_focus();
+  in.view_lost_focus();
   EXPECT_EQ(value_events(*f), Strings{});
   EXPECT_TRUE(f->pending_value());
   f->become_active();
@@ -329,9 +319,9 @@ TEST_P(EditingTest, KeysAndCommandsEditWithUndoAndRedo) {
   type(u"o");
   EXPECT_FALSE(f->edit_command("redo")->enabled());
   EXPECT_TRUE(f->edit_command("undo")->enabled());
-  const auto updates = f->selection_context_handle().update_request_count();
+  const auto updates = f->update_request_count();
   f->set_option("editable?", false);
-  EXPECT_EQ(f->selection_context_handle().update_request_count(), updates + 1);
+  EXPECT_EQ(f->update_request_count(), updates + 1);
   EXPECT_FALSE(f->edit_command("undo")->enabled());
   EXPECT_FALSE(f->edit_command("paste")->enabled());
   type(u"zz");
@@ -366,10 +356,9 @@ TEST_F(TextFieldsTest, APasswordNeverLeavesInTheClear) {
   const auto writes = clip.write_count();
   p->select_all();
   EXPECT_EQ(p->text_selection()->get_text(), String("######"));
-  EXPECT_EQ(p->selection_context_handle().text_selection()->get_text(), String("######"));
   p->copy_selection();
-  p->selection_context_handle().copy_selection();
-  p->selection_context_handle().cut_selection();
+  p->cut_selection();
+  static_cast<WritableTextSelectionContext&>(*p).copy_selection();
   EXPECT_EQ(clip.write_count(), writes);
   EXPECT_EQ(p->value(), String("s3cret"));
   EXPECT_EQ(p->get_test_property("value"), Any("######"));
@@ -422,26 +411,17 @@ TEST_F(TextFieldsTest, FocusActivatesTheContextAndLeavingItClearsTheSelection) {
   auto a = make<TextField>(kw("value", "abc"));
   auto b = make<TextField>();
   auto& fm = GuiManager::current().focus_manager();
+  // The control is its own selection context, and its UI object inherits it.
+  EXPECT_EQ(a->ui_graphic()->get_option(opt::selection_context).object(), static_cast<Object*>(a.get()));
   EXPECT_TRUE(a->become_active_from_traversal());
   EXPECT_EQ(a->selected_range().size(), 3);  // entered by Tab: all selected
-  EXPECT_EQ(fm.active_selection_context(), &a->selection_context_handle());
+  EXPECT_EQ(fm.active_selection_context(), static_cast<SelectionContext*>(a.get()));
   EXPECT_TRUE(a->selection_context_active());
   b->become_active();
   EXPECT_FALSE(a->selection_context_active());
   EXPECT_TRUE(a->selected_range().collapsed());
   EXPECT_EQ(test::pending_classes(a.get()), (Strings{"SelectionChanged", "SelectionChanged", "SelectionChanged"}));
-  // The context stays usable after its control is gone: nothing selected, nothing enabled.
-  Command* paste = b->edit_command("paste");
-  Ref<SelectionContextHandle> handle(&b->selection_context_handle());
-  a = nullptr;
-  b = nullptr;
-  drain();
-  GuiManager::current().reset();
-  EXPECT_EQ(handle->container(), nullptr);
-  EXPECT_FALSE(handle->writable());
-  EXPECT_EQ(handle->get_command("paste"), paste);
-  EXPECT_FALSE(paste->enabled());
-  EXPECT_EQ(handle->get_command("cut"), nullptr);
+  EXPECT_EQ(fm.active_selection_context(), static_cast<SelectionContext*>(b.get()));
 }
 
 TEST_F(TextFieldsTest, AReadOnlyFieldStartsNoSoftKeyboard) {
@@ -449,8 +429,7 @@ TEST_F(TextFieldsTest, AReadOnlyFieldStartsNoSoftKeyboard) {
   f->become_active();
   EXPECT_EQ(soft_keyboard_calls().starts, 0u);
   EXPECT_FALSE(f->writable());
-  f->release_key_focus();
-  f->ui_graphic()->release_key_focus();
+  in.blur();
   EXPECT_EQ(soft_keyboard_calls().stops, 1u);
 }
 
@@ -510,15 +489,22 @@ TEST_F(TextFieldsTest, EachControlGetsItsPlaceholderOrTheRegisteredUI) {
 
 TEST_F(TextFieldsTest, TheContextMenuOptionPopsUpOnlyWhenSet) {
   auto f = make<TextField>();
-  auto* ui = dynamic_cast<BaseTextControlUI*>(f->ui_object());
-  Ref<ContextMenuEvent> e(new ContextMenuEvent());
-  ui->ui_graphic()->handle_event(*e);
-  EXPECT_FALSE(e->consumed());
-  f->set_option(opt::context_menu_for_text_field, Any(make<Frame>()));
-  e = Ref<ContextMenuEvent>(new ContextMenuEvent());
-  ui->ui_graphic()->handle_event(*e);
-  EXPECT_TRUE(e->consumed());
-  EXPECT_EQ(ui->context_menu_popup_count(), 1u);
+  Graphic& ui = *f->ui_graphic();
+  auto context_menu = [&] {
+    Ref<ContextMenuEvent> e(new ContextMenuEvent());
+    e->x = Distance::pt(12);
+    e->y = Distance::pt(3);
+    ui.handle_event(*e);
+    return e->consumed();
+  };
+  EXPECT_FALSE(context_menu());
+  f->set_option(opt::context_menu_for_text_field, Any(make<Frame>()));  // not a menu pane
+  EXPECT_FALSE(context_menu());
+  auto pane = make<MenuPane>();
+  f->set_option(opt::context_menu_for_text_field, Any(pane->menu_handle()));
+  EXPECT_TRUE(context_menu());
+  EXPECT_EQ(pane->popup_visual(), &ui);
+  EXPECT_EQ(pane->popup_x(), Distance::pt(12));
 }
 
 }  // namespace
