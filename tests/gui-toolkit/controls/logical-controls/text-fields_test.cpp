@@ -51,7 +51,12 @@ TEST_F(TextFieldsTest, ProgrammaticChangesQueueNothing) {
   f->set_prompt("name");
   EXPECT_EQ(h.pending(), 0u);
   EXPECT_FALSE(f->pending_value());
-  EXPECT_THROW(f->set_value_as_any(Any(3)), ControlValueException);
+  try {
+    f->set_value_as_any(Any(3));
+    FAIL();
+  } catch (const ControlValueException& e) {
+    EXPECT_EQ(e.message(), String("Attempting to set TextField to a value of type: int"));
+  }
 }
 
 TEST_F(TextFieldsTest, OnlyTheOneLineControlsCutTheValueAtTheFirstLineFeed) {
