@@ -1,0 +1,56 @@
+// One typed character at a time into a text area holding n characters, beside a std::u16string taking the
+// same insertions. Each keystroke goes the whole way: typing undo run, model splice, range tracking, value
+// bookkeeping and the queued events (the queue is emptied every 256 keys).
+#include <benchmark/benchmark.h>
+
+#include "gui-toolkit/controls/logical-controls/text-area.h"
+
+using namespace orvo;
+
+namespace {
+
+String big_text(std::size_t n) {
+  std::u16string s(n, u'x');
+  for (std::size_t i = 0; i < n; i += 61) s[i] = u'\n';
+  return String(std::move(s));
+}
+
+void typing(benchmark::State& state) {
+  const std::size_t n = state.range(0);
+  auto area = make<TextArea>(kw("value", big_text(n)));
+  area->selected_range().set_point(static_cast<int>(n / 2));
+  area->select_nothing();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    area->type_character(u'a');
+    if (++k % 256 == 0) {
+      state.PauseTiming();
+      EventQueue::current().run_until_idle();
+      area->data_model()->remove(static_cast<int>(n / 2), 256);  // keep the size near n
+      area->clear_undo_stack();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void baseline(benchmark::State& state) {
+  const std::size_t n = state.range(0);
+  std::u16string s = big_text(n).u16();
+  std::size_t at = n / 2, k = 0;
+  for (auto _ : state) {
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(at++), u'a');
+    if (++k % 256 == 0) {
+      s.erase(n / 2, 256);
+      at = n / 2;
+    }
+    benchmark::DoNotOptimize(s.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(typing)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(baseline)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK_MAIN();
