@@ -113,7 +113,7 @@ void BM_Append_Lists(benchmark::State& state) {
   for (auto _ : state) {
     Lists l(0);
     for (int i = 0; i < n; ++i) l.model->append(i);
-    benchmark::DoNotOptimize(l.a->list_items().data());
+    benchmark::DoNotOptimize(l.a->list_items().size());
     state.PauseTiming();
     { Lists gone = std::move(l); }
     state.ResumeTiming();
@@ -299,6 +299,58 @@ void BM_SelectAllIterate_Vector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// ---- Filter: drop every other value, one report per removal ----------------------------------------
+
+void BM_Filter_Lists(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto l = std::make_unique<Lists>(n);
+    state.ResumeTiming();
+    l->model->filter([](const Any& v) { return v.as_int() % 2 == 0; });
+    benchmark::DoNotOptimize(l->a->list_items().size());
+    state.PauseTiming();
+    l.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_FilterKeys_Lists(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto l = std::make_unique<Lists>(n);
+    state.ResumeTiming();
+    l->model->filter_keys([](int k) { return k % 2 == 0; });
+    benchmark::DoNotOptimize(l->a->list_items().size());
+    state.PauseTiming();
+    l.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Filter_Vector(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto p = std::make_unique<Plain>(n);
+    state.ResumeTiming();
+    auto odd = [](const Any& v) { return v.as_int() % 2 != 0; };
+    p->values.erase(std::remove_if(p->values.begin(), p->values.end(), odd), p->values.end());
+    for (auto* items : {&p->a, &p->b}) {
+      items->erase(std::remove_if(items->begin(), items->end(), [&](const auto& i) { return odd(i->value); }), items->end());
+      for (std::size_t i = 0; i < items->size(); ++i) (*items)[i]->index = static_cast<int>(i);
+    }
+    benchmark::DoNotOptimize(p->a.size());
+    state.PauseTiming();
+    p.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 // ---- Memory per value ----------------------------------------------------------------------------------
 
 template <class Built>
@@ -331,6 +383,9 @@ BENCHMARK(BM_Sort_Lists) SIZES;
 BENCHMARK(BM_Sort_Vector) SIZES;
 BENCHMARK(BM_SelectAllIterate_Lists) SIZES;
 BENCHMARK(BM_SelectAllIterate_Vector) SIZES;
+BENCHMARK(BM_Filter_Lists) SIZES;
+BENCHMARK(BM_FilterKeys_Lists) SIZES;
+BENCHMARK(BM_Filter_Vector) SIZES;
 BENCHMARK(BM_Memory_Lists) SIZES->Iterations(1);
 BENCHMARK(BM_Memory_Vector) SIZES->Iterations(1);
 

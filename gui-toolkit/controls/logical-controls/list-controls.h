@@ -86,6 +86,9 @@ private:
   void adopt(ListItem& item, int index);
   void renumber(int from);
   void check_interval(int lower, int upper, int size) const;
+  // The index of the item stored at position (see ListItemSlots).
+  friend class ListItem;
+  int item_index(int position) const { return static_cast<int>(items_.logical(static_cast<std::size_t>(position))); }
 
   ModelLink link_;
   Ref<ListModel> data_model_;
