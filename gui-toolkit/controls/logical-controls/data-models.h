@@ -41,6 +41,28 @@ public:
   using value_type = T;
   using const_iterator = typename std::vector<T>::const_iterator;
 
+  GapArray() = default;
+  // A copy takes the elements without a gap, so that it never moves (and renumbers) what it shares.
+  GapArray(const GapArray& o) : v_(o.vector()) {}
+  GapArray& operator=(const GapArray& o) {
+    if (this != &o) {
+      v_ = o.vector();
+      gap_ = gap_len_ = 0;
+    }
+    return *this;
+  }
+  GapArray(GapArray&& o) noexcept : v_(std::move(o.v_)), gap_(o.gap_), gap_len_(o.gap_len_) { o.gap_ = o.gap_len_ = 0; }
+  GapArray& operator=(GapArray&& o) noexcept {
+    if (this != &o) {
+      v_ = std::move(o.v_);
+      gap_ = o.gap_;
+      gap_len_ = o.gap_len_;
+      o.v_.clear();
+      o.gap_ = o.gap_len_ = 0;
+    }
+    return *this;
+  }
+
   std::size_t size() const { return v_.size() - gap_len_; }
   bool empty() const { return size() == 0; }
   const T& operator[](std::size_t i) const { return v_[physical(i)]; }

@@ -133,6 +133,7 @@ void ListModelControl::notify_interval_added(int lower, int upper, ListItem* ite
   if (upper < lower) return;
   if (item && lower != upper) error("If item is specified, 'lower' must be equal to 'upper'.");
   check_interval(lower, lower, static_cast<int>(items_.size()) + 1);
+  items_.close_gap();  // the new items take their positions as indexes
   // Built aside and inserted at once, so that a long interval costs one move of the tail.
   std::vector<Ref<ListItem>> made;
   made.reserve(static_cast<std::size_t>(upper - lower + 1));
@@ -370,6 +371,8 @@ int parse_index(const String& s) {
 }
 
 }  // namespace
+
+const OptionKey& ListBox::font_size_option = redeclare_option_for<ListBox>(opt::font_size);
 
 void ListBox::init(Args& args) {
   selected_count_ = 0;

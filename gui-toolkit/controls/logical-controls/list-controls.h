@@ -159,6 +159,8 @@ class ListBoxUI;
 // and input belong to its ListBoxUI; the list box keeps that UI in step with the items it reports.
 class ListBox : public AnyValueControlFrame, public MultipleSelectionListControl {
 public:
+  static const OptionKey& font_size_option;  // the base's nonlocal `font-size`, declared for the list box
+
   // Keywords value, data-model, list-item-creation-proc, selection-policy (a SelectionPolicy as int, or
   // its name), style (likewise), ui-object; positional values and items are appended.
   void init(Args& args) override;

@@ -16,15 +16,10 @@
 namespace orvo {
 namespace {
 
+using test::ints;
+using test::model_of;
+
 using Strings = std::vector<std::string>;
-
-std::vector<Any> ints(std::initializer_list<int> v) { return std::vector<Any>(v.begin(), v.end()); }
-
-Ref<DefaultListModel> model_of(const std::vector<Any>& values) {
-  Args args;
-  for (auto& v : values) args.add(v);
-  return make_with<DefaultListModel>(std::move(args));
-}
 
 // A UI that logs what the list box asks of it.
 struct RecordingUI : PlaceholderListBoxUI {
@@ -384,6 +379,14 @@ TEST_F(ListBoxTest, RemovalsThroughTheGapKeepEveryViewExact) {
   });
   follow();
   exact("after the walk");
+  {
+    // A copy of the items, walked, leaves the control's own numbering alone.
+    ItemArray copy = a->list_items();
+    int seen = 0;
+    for (auto& item : copy) seen += item ? 1 : 0;
+    EXPECT_EQ(seen, m->size());
+  }
+  exact("after a copy of the items");
   for (auto [at, length] : {std::pair{8, 1}, std::pair{2, 1}, std::pair{5, 3}}) {  // behind and after the gap
     m->remove(at, length);
     mirror.erase(mirror.begin() + at, mirror.begin() + at + length);
