@@ -301,13 +301,14 @@ void BM_SelectAllIterate_Vector(benchmark::State& state) {
 
 // ---- Filter: drop every other value, one report per removal ----------------------------------------
 
-void BM_Filter_Lists(benchmark::State& state) {
+template <class Walk>
+void filter_lists(benchmark::State& state, const Walk& walk) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     auto l = std::make_unique<Lists>(n);
     state.ResumeTiming();
-    l->model->filter([](const Any& v) { return v.as_int() % 2 == 0; });
+    walk(*l->model);
     benchmark::DoNotOptimize(l->a->list_items().size());
     state.PauseTiming();
     l.reset();
@@ -315,20 +316,11 @@ void BM_Filter_Lists(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-
+void BM_Filter_Lists(benchmark::State& state) {
+  filter_lists(state, [](DefaultListModel& m) { m.filter([](const Any& v) { return v.as_int() % 2 == 0; }); });
+}
 void BM_FilterKeys_Lists(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto l = std::make_unique<Lists>(n);
-    state.ResumeTiming();
-    l->model->filter_keys([](int k) { return k % 2 == 0; });
-    benchmark::DoNotOptimize(l->a->list_items().size());
-    state.PauseTiming();
-    l.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  filter_lists(state, [](DefaultListModel& m) { m.filter_keys([](int k) { return k % 2 == 0; }); });
 }
 
 void BM_Filter_Vector(benchmark::State& state) {
