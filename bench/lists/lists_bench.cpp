@@ -158,14 +158,14 @@ void BM_InsertFront_Vector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
 
+// A hundred removals at the front, one report each, then the values put back in one splice (timed too:
+// removals may leave work for the next insertion).
 void BM_RemoveFront_Lists(benchmark::State& state) {
   Lists l(static_cast<int>(state.range(0)));
+  const std::vector<Any> back(kEdits, Any(0));
   for (auto _ : state) {
     for (int i = 0; i < kEdits; ++i) l.model->remove(0);
-    state.PauseTiming();
-    std::vector<Any> back(kEdits, Any(0));
     l.model->splice(back, 0);
-    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
@@ -174,9 +174,14 @@ void BM_RemoveFront_Vector(benchmark::State& state) {
   Plain p(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     for (int i = 0; i < kEdits; ++i) p.remove(0, 1);
-    state.PauseTiming();
-    for (int i = 0; i < kEdits; ++i) p.insert_front(0);
-    state.ResumeTiming();
+    // One splice: the values and, per list, the items and their renumbering.
+    p.values.insert(p.values.begin(), kEdits, Any(0));
+    for (auto* items : {&p.a, &p.b}) {
+      std::vector<std::unique_ptr<PlainItem>> made;
+      for (int i = 0; i < kEdits; ++i) made.push_back(std::make_unique<PlainItem>(PlainItem{Any(0), i}));
+      items->insert(items->begin(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+      for (std::size_t i = 0; i < items->size(); ++i) (*items)[i]->index = static_cast<int>(i);
+    }
   }
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
