@@ -113,7 +113,7 @@ void BM_Append_Lists(benchmark::State& state) {
   for (auto _ : state) {
     Lists l(0);
     for (int i = 0; i < n; ++i) l.model->append(i);
-    benchmark::DoNotOptimize(l.a->list_items().data());
+    benchmark::DoNotOptimize(l.a->list_items().size());
     state.PauseTiming();
     { Lists gone = std::move(l); }
     state.ResumeTiming();
@@ -158,14 +158,14 @@ void BM_InsertFront_Vector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
 
+// A hundred removals at the front, one report each, then the values put back in one splice (timed too:
+// removals may leave work for the next insertion).
 void BM_RemoveFront_Lists(benchmark::State& state) {
   Lists l(static_cast<int>(state.range(0)));
+  const std::vector<Any> back(kEdits, Any(0));
   for (auto _ : state) {
     for (int i = 0; i < kEdits; ++i) l.model->remove(0);
-    state.PauseTiming();
-    std::vector<Any> back(kEdits, Any(0));
     l.model->splice(back, 0);
-    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
@@ -174,9 +174,14 @@ void BM_RemoveFront_Vector(benchmark::State& state) {
   Plain p(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     for (int i = 0; i < kEdits; ++i) p.remove(0, 1);
-    state.PauseTiming();
-    for (int i = 0; i < kEdits; ++i) p.insert_front(0);
-    state.ResumeTiming();
+    // One splice: the values and, per list, the items and their renumbering.
+    p.values.insert(p.values.begin(), kEdits, Any(0));
+    for (auto* items : {&p.a, &p.b}) {
+      std::vector<std::unique_ptr<PlainItem>> made;
+      for (int i = 0; i < kEdits; ++i) made.push_back(std::make_unique<PlainItem>(PlainItem{Any(0), i}));
+      items->insert(items->begin(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+      for (std::size_t i = 0; i < items->size(); ++i) (*items)[i]->index = static_cast<int>(i);
+    }
   }
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
@@ -299,6 +304,50 @@ void BM_SelectAllIterate_Vector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// ---- Filter: drop every other value, one report per removal ----------------------------------------
+
+template <class Walk>
+void filter_lists(benchmark::State& state, const Walk& walk) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto l = std::make_unique<Lists>(n);
+    state.ResumeTiming();
+    walk(*l->model);
+    benchmark::DoNotOptimize(l->a->list_items().size());
+    state.PauseTiming();
+    l.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+void BM_Filter_Lists(benchmark::State& state) {
+  filter_lists(state, [](DefaultListModel& m) { m.filter([](const Any& v) { return v.as_int() % 2 == 0; }); });
+}
+void BM_FilterKeys_Lists(benchmark::State& state) {
+  filter_lists(state, [](DefaultListModel& m) { m.filter_keys([](int k) { return k % 2 == 0; }); });
+}
+
+void BM_Filter_Vector(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto p = std::make_unique<Plain>(n);
+    state.ResumeTiming();
+    auto odd = [](const Any& v) { return v.as_int() % 2 != 0; };
+    p->values.erase(std::remove_if(p->values.begin(), p->values.end(), odd), p->values.end());
+    for (auto* items : {&p->a, &p->b}) {
+      items->erase(std::remove_if(items->begin(), items->end(), [&](const auto& i) { return odd(i->value); }), items->end());
+      for (std::size_t i = 0; i < items->size(); ++i) (*items)[i]->index = static_cast<int>(i);
+    }
+    benchmark::DoNotOptimize(p->a.size());
+    state.PauseTiming();
+    p.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 // ---- Memory per value ----------------------------------------------------------------------------------
 
 template <class Built>
@@ -331,6 +380,9 @@ BENCHMARK(BM_Sort_Lists) SIZES;
 BENCHMARK(BM_Sort_Vector) SIZES;
 BENCHMARK(BM_SelectAllIterate_Lists) SIZES;
 BENCHMARK(BM_SelectAllIterate_Vector) SIZES;
+BENCHMARK(BM_Filter_Lists) SIZES;
+BENCHMARK(BM_FilterKeys_Lists) SIZES;
+BENCHMARK(BM_Filter_Vector) SIZES;
 BENCHMARK(BM_Memory_Lists) SIZES->Iterations(1);
 BENCHMARK(BM_Memory_Vector) SIZES->Iterations(1);
 

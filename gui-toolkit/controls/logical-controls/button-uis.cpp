@@ -161,21 +161,21 @@ void BaseButtonUI::on_grab_release(GrabRelease& e) {
   }
 }
 
-void BaseButtonUI::on_pointer_enter(PointerEnter& e) {
-  rollover_ = true;
+void BaseButtonUI::track_rollover(bool over, Event& e) {
+  rollover_ = over;
   if (control_enabled()) {
     e.consume();
     refresh();
   }
+}
+
+void BaseButtonUI::on_pointer_enter(PointerEnter& e) {
+  track_rollover(true, e);
   ControlUIOf<BaseFrame>::on_pointer_enter(e);
 }
 
 void BaseButtonUI::on_pointer_leave(PointerLeave& e) {
-  rollover_ = false;
-  if (control_enabled()) {
-    e.consume();
-    refresh();
-  }
+  track_rollover(false, e);
   ControlUIOf<BaseFrame>::on_pointer_leave(e);
 }
 

@@ -84,6 +84,8 @@ protected:
   bool has_been_rendered_ = false;
 
 private:
+  // Pointer enter and leave: the rollover flag, and when enabled the event consumed and a refresh.
+  void track_rollover(bool over, Event& e);
   void on_enabled_option(const Any& v) { enabled_changed(v.as_bool()); }
   static const OptionKey& enabled_handler_;
 

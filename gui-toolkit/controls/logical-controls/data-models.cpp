@@ -140,7 +140,7 @@ bool default_less(const Any& a, const Any& b) {
 }
 
 void DefaultListModel::init(Args& args) {
-  array_ = std::move(args.positional());
+  array_.vector() = std::move(args.positional());
   args.positional().clear();
   ListModel::init(args);
 }
@@ -199,13 +199,14 @@ std::vector<int> DefaultListModel::find_each(const std::vector<Any>& values) con
 
 void DefaultListModel::append_quietly(const Any& value, ListModelControl* source) {
   const int n = size();
-  array_.push_back(value);
+  array_.vector().push_back(value);
   fire_interval_added(n, n, source);
 }
 
 void DefaultListModel::insert_quietly(const Any& value, int index, ListModelControl* source) {
   if (index < 0 || index > size()) aref_out_of_bounds(index, size());
-  array_.insert(array_.begin() + index, value);
+  auto& a = array_.vector();
+  a.insert(a.begin() + index, value);
   fire_interval_added(index, index, source);
 }
 
@@ -227,52 +228,55 @@ void DefaultListModel::remove(int index, int length, bool error_if_missing) {
   const long long end = static_cast<long long>(index) + length;  // exclusive
   if (end > n && error_if_missing) aref_out_of_bounds(static_cast<std::ptrdiff_t>(end - 1), n);
   const int first = std::min(index, n), last = static_cast<int>(std::min<long long>(end, n));
-  array_.erase(array_.begin() + first, array_.begin() + last);
+  // Through the gap: a run of removals walking forward moves each value once.
+  array_.remove(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
   fire_interval_removed(index, static_cast<int>(std::min<long long>(end - 1, n - 1)));
 }
 
 void DefaultListModel::push(const Any& value) {
   const int n = size();
-  array_.push_back(value);
+  array_.vector().push_back(value);
   fire_interval_added(n, n);
 }
 
 Any DefaultListModel::pop() {
   const int n = size();
   if (n == 0) aref_out_of_bounds(-1, 0);
-  Any v = std::move(array_.back());
-  array_.pop_back();
+  Any v = std::move(array_.vector().back());
+  array_.vector().pop_back();
   fire_interval_removed(n - 1, n - 1);
   return v;
 }
 
 void DefaultListModel::concat(const std::vector<Any>& values) {
   const int n = size(), m = static_cast<int>(values.size());
-  array_.insert(array_.end(), values.begin(), values.end());
+  array_.insert(array_.size(), values.begin(), values.end());
   fire_interval_added(n, n + m - 1);
 }
 
 void DefaultListModel::splice(const std::vector<Any>& values, int index) {
   if (index < 0 || index > size()) aref_out_of_bounds(index, size());
   const int m = static_cast<int>(values.size());
-  array_.insert(array_.begin() + index, values.begin(), values.end());
+  array_.insert(static_cast<std::size_t>(index), values.begin(), values.end());
   fire_interval_added(index, index + m - 1);
 }
 
 void DefaultListModel::sort(const ComparisonProc& comparison_proc) {
   // Sorted on a copy: a comparison that touches the model sees it whole.
-  std::vector<Any> sorted = array_;
+  std::vector<Any> sorted = array_.vector();
   if (comparison_proc) merge_sort(sorted, comparison_proc);
   else merge_sort(sorted, default_less);
-  array_ = std::move(sorted);
+  array_.vector() = std::move(sorted);
   fire_interval_changed(0, size() - 1);
 }
 
 void DefaultListModel::reverse() {
-  std::reverse(array_.begin(), array_.end());
+  std::reverse(array_.vector().begin(), array_.vector().end());
   fire_interval_changed(0, size() - 1);
 }
 
+// Each removal reports on its own, at the index of the moment; the removals walk forward, so the gap of
+// the array (and of each control's items) keeps the whole walk linear.
 void DefaultListModel::filter(const std::function<bool(const Any&)>& proc) {
   for (int i = 0; i < size();) {
     Any v = array_[static_cast<std::size_t>(i)];
@@ -292,7 +296,8 @@ Ref<DefaultListModel> DefaultListModel::clone_range(int start, int end) const {
   if (start < 0 || start > size()) aref_out_of_bounds(start, size());
   if (end < start || end > size()) aref_out_of_bounds(end, size());
   auto copy = make<DefaultListModel>();
-  copy->array_.assign(array_.begin() + start, array_.begin() + end);
+  const auto& a = array_.vector();
+  copy->array_.vector().assign(a.begin() + start, a.begin() + end);
   return copy;
 }
 
@@ -339,9 +344,11 @@ void ListItem::on_local_option_changed(const OptionKey& key) {
   else set_selected(false);
 }
 
+int ListItem::index() const { return control_ ? control_->item_index(index_) : index_; }
+
 Any ListItem::value() const {
   if (!control_) return Any();
-  return control_->data_model()->get(index_);
+  return control_->data_model()->get(index());
 }
 
 void ListItem::set_selected(bool b) {

@@ -30,6 +30,110 @@ namespace orvo {
 
 class ListModelControl;
 
+// A vector with one gap. Removals open the gap where they happen and later removals at or after it only
+// move the elements between, so a run of removals that walks forward (a filter) moves each element once
+// instead of once per removal. Elements are addressed by logical index; iterating, insertions and the
+// bulk operations close the gap first. Traits::moved(element, position) hears every element whose place in
+// the storage changes (list items keep their storage position).
+template <class T, class Traits>
+class GapArray {
+public:
+  using value_type = T;
+  using const_iterator = typename std::vector<T>::const_iterator;
+
+  GapArray() = default;
+  // A copy takes the elements without a gap, so that it never moves (and renumbers) what it shares.
+  GapArray(const GapArray& o) : v_(o.vector()) {}
+  GapArray& operator=(const GapArray& o) {
+    if (this != &o) {
+      v_ = o.vector();
+      gap_ = gap_len_ = 0;
+    }
+    return *this;
+  }
+  GapArray(GapArray&& o) noexcept : v_(std::move(o.v_)), gap_(o.gap_), gap_len_(o.gap_len_) { o.gap_ = o.gap_len_ = 0; }
+  GapArray& operator=(GapArray&& o) noexcept {
+    if (this != &o) {
+      v_ = std::move(o.v_);
+      gap_ = o.gap_;
+      gap_len_ = o.gap_len_;
+      o.v_.clear();
+      o.gap_ = o.gap_len_ = 0;
+    }
+    return *this;
+  }
+
+  std::size_t size() const { return v_.size() - gap_len_; }
+  bool empty() const { return size() == 0; }
+  const T& operator[](std::size_t i) const { return v_[physical(i)]; }
+  T& operator[](std::size_t i) { return v_[physical(i)]; }
+  const T& front() const { return (*this)[0]; }
+  const T& back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return vector().begin(); }
+  const_iterator end() const { return vector().end(); }
+
+  // Storage position and logical index of each other.
+  std::size_t physical(std::size_t i) const { return i < gap_ ? i : i + gap_len_; }
+  std::size_t logical(std::size_t p) const { return p < gap_ ? p : p - gap_len_; }
+
+  // The elements as a plain vector: closes the gap.
+  const std::vector<T>& vector() const {
+    close_gap();
+    return v_;
+  }
+  std::vector<T>& vector() {
+    close_gap();
+    return v_;
+  }
+
+  // Removes [first, last).
+  void remove(std::size_t first, std::size_t last) {
+    if (first >= last) return;
+    move_gap(first);
+    for (std::size_t p = first + gap_len_, e = last + gap_len_; p < e; ++p) v_[p] = T();
+    gap_len_ += last - first;
+  }
+  template <class It>
+  void insert(std::size_t at, It first, It last) {
+    vector().insert(v_.begin() + static_cast<std::ptrdiff_t>(at), first, last);
+  }
+  void clear() {
+    v_.clear();
+    gap_ = gap_len_ = 0;
+  }
+
+  void close_gap() const {
+    if (gap_len_ == 0) return;
+    for (std::size_t p = gap_ + gap_len_; p < v_.size(); ++p) place(p, p - gap_len_);
+    v_.resize(v_.size() - gap_len_);
+    gap_ = gap_len_ = 0;
+  }
+
+private:
+  // Brings the gap to logical index i, moving the elements in between across it.
+  void move_gap(std::size_t i) {
+    if (gap_len_ == 0) {
+      gap_ = i;
+      return;
+    }
+    for (; gap_ < i; ++gap_) place(gap_ + gap_len_, gap_);
+    for (; gap_ > i; --gap_) place(gap_ - 1, gap_ - 1 + gap_len_);
+  }
+  void place(std::size_t from, std::size_t to) const {
+    v_[to] = std::move(v_[from]);
+    v_[from] = T();
+    Traits::moved(v_[to], to);
+  }
+
+  mutable std::vector<T> v_;
+  mutable std::size_t gap_ = 0, gap_len_ = 0;
+};
+
+struct PlainSlots {
+  template <class T>
+  static void moved(T&, std::size_t) {}
+};
+
 // The iterator protocol of the list classes: read_one answers the next element and false, or a default
 // element and true when the iteration is over; reset starts over.
 template <class T>
@@ -141,11 +245,11 @@ public:
   // Inserts the values before index.
   virtual void splice(const std::vector<Any>& values, int index);
 
-  const std::vector<Any>& array() const { return array_; }
+  const std::vector<Any>& array() const { return array_.vector(); }
 
 private:
   void check_index(int index, int size) const;
-  std::vector<Any> array_;
+  GapArray<Any, PlainSlots> array_;
 };
 
 // The order of sort without a proc: numbers by value (NaN last), then strings by code units, then the
@@ -188,7 +292,8 @@ public:
 
   const Any& init_value() const { return init_value_; }
   ListModelControl* list_model_control() const { return control_; }
-  int index() const { return index_; }
+  // The item's position in its control.
+  int index() const;
 
   // The key of enabled?, looked up once per process.
   static const OptionKey& enabled_option_key();
@@ -198,10 +303,11 @@ protected:
 
 private:
   friend class ListModelControl;  // keeps control_ and index_ current
+  friend struct ListItemSlots;    // keeps index_ on the item's storage position when it moves
   // A local enabled? is checked whenever it is set, also to the value it already had in effect.
   void on_local_option_changed(const OptionKey& key) override;
   ListModelControl* control_ = nullptr;  // back reference, cleared by the control when it drops the item
-  int index_ = 0;
+  int index_ = 0;                        // attached: the storage position in the control's item array
 };
 
 class ListValueItem : public ListItem {

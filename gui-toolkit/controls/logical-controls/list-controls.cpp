@@ -133,11 +133,12 @@ void ListModelControl::notify_interval_added(int lower, int upper, ListItem* ite
   if (upper < lower) return;
   if (item && lower != upper) error("If item is specified, 'lower' must be equal to 'upper'.");
   check_interval(lower, lower, static_cast<int>(items_.size()) + 1);
+  items_.close_gap();  // the new items take their positions as indexes
   // Built aside and inserted at once, so that a long interval costs one move of the tail.
-  ItemArray made;
+  std::vector<Ref<ListItem>> made;
   made.reserve(static_cast<std::size_t>(upper - lower + 1));
   auto place = [&] {
-    items_.insert(items_.begin() + lower, made.begin(), made.end());
+    items_.insert(static_cast<std::size_t>(lower), made.begin(), made.end());
     renumber(lower);
   };
   try {
@@ -162,7 +163,7 @@ void ListModelControl::notify_interval_changed(int lower, int upper, ListItem* i
     auto& slot = items_[static_cast<std::size_t>(i)];
     slot->control_ = nullptr;
     slot = it;
-    adopt(*it, i);
+    adopt(*it, static_cast<int>(items_.physical(static_cast<std::size_t>(i))));
   }
 }
 
@@ -170,8 +171,8 @@ void ListModelControl::notify_interval_removed(int lower, int upper) {
   if (upper < lower) return;
   check_interval(lower, upper, static_cast<int>(items_.size()));
   for (int i = lower; i <= upper; ++i) items_[static_cast<std::size_t>(i)]->control_ = nullptr;
-  items_.erase(items_.begin() + lower, items_.begin() + upper + 1);
-  renumber(lower);
+  // Through the gap: no renumbering, and a run of removals walking forward moves each item once.
+  items_.remove(static_cast<std::size_t>(lower), static_cast<std::size_t>(upper) + 1);
 }
 
 void ListModelControl::rebuild_from_data_model() {
@@ -370,6 +371,8 @@ int parse_index(const String& s) {
 }
 
 }  // namespace
+
+const OptionKey& ListBox::font_size_option = redeclare_option_for<ListBox>(opt::font_size);
 
 void ListBox::init(Args& args) {
   selected_count_ = 0;

@@ -86,6 +86,9 @@ private:
   void adopt(ListItem& item, int index);
   void renumber(int from);
   void check_interval(int lower, int upper, int size) const;
+  // The index of the item stored at position (see ListItemSlots).
+  friend class ListItem;
+  int item_index(int position) const { return static_cast<int>(items_.logical(static_cast<std::size_t>(position))); }
 
   ModelLink link_;
   Ref<ListModel> data_model_;
@@ -156,6 +159,8 @@ class ListBoxUI;
 // and input belong to its ListBoxUI; the list box keeps that UI in step with the items it reports.
 class ListBox : public AnyValueControlFrame, public MultipleSelectionListControl {
 public:
+  static const OptionKey& font_size_option;  // the base's nonlocal `font-size`, declared for the list box
+
   // Keywords value, data-model, list-item-creation-proc, selection-policy (a SelectionPolicy as int, or
   // its name), style (likewise), ui-object; positional values and items are appended.
   void init(Args& args) override;

@@ -2,15 +2,7 @@
 
 namespace orvo {
 
-namespace {
-Any base_default(const OptionKey& key) {
-  auto& decls = key.decls_for_resolution();
-  return decls.empty() ? Any() : decls.front().default_value;
-}
-}  // namespace
-
-const OptionKey& MenuPane::font_size_option =
-    declare_option<MenuPane>("font-size", OptionScope::nonlocal, Type::any_type(), base_default(opt::font_size));
+const OptionKey& MenuPane::font_size_option = redeclare_option_for<MenuPane>(opt::font_size);
 
 void MenuPane::init(Args& args) {
   bool use_laf = args.take_or("use-look-and-feel?", true).as_bool();

@@ -39,7 +39,14 @@ public:
   virtual void select_indices_with_events(SequenceIterator<int>& indexes) = 0;
 };
 
-using ItemArray = std::vector<Ref<ListItem>>;
+// An attached item's index_ follows its storage position in its control's item array.
+struct ListItemSlots {
+  static void moved(Ref<ListItem>& item, std::size_t position) {
+    if (item) item->index_ = static_cast<int>(position);
+  }
+};
+// A control's items: read like a vector; removals go through the gap (see GapArray).
+using ItemArray = GapArray<Ref<ListItem>, ListItemSlots>;
 
 // Walks the selected entries of an item array (not a copy). Selection changes made meanwhile are seen as
 // the walk proceeds; a change of the array's size makes the next read fail until reset.

@@ -43,6 +43,16 @@ Ref<Graphic> create_default_ui_object_for() {
   return make<Placeholder>();
 }
 
+// --- a base option declared again for a control class (the `font-size` of the menus and the list box):
+// the same key, with the type and default of its first declaration and no change handler of its own.
+template <class T>
+const OptionKey& redeclare_option_for(const OptionKey& base) {
+  const std::string name = base.name().to_utf8();
+  for (const auto& d : base.decls_for_resolution())
+    if (d.declares_value) return declare_option<T>(name, base.scope(), d.type, d.default_value);
+  return declare_option<T>(name, base.scope(), Type::any_type(), Any());
+}
+
 // --- style-element: the `_style-element` option when it is not empty, else own_name.
 String style_element_or(const Visual& v, const String& own_name);
 

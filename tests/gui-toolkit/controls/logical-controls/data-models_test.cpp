@@ -15,6 +15,9 @@
 namespace orvo {
 namespace {
 
+using test::ints;
+using test::model_of;
+
 // A control that logs each report it hears ("added 1 2") and keeps its items like any other.
 struct RecordingControl : ListModelControl {
   explicit RecordingControl(Ref<ListModel> m) { init_list_model_control(std::move(m)); log.clear(); }
@@ -35,14 +38,6 @@ struct RecordingControl : ListModelControl {
 };
 
 using Log = std::vector<std::string>;
-
-std::vector<Any> ints(std::initializer_list<int> v) { return std::vector<Any>(v.begin(), v.end()); }
-
-Ref<DefaultListModel> model_of(const std::vector<Any>& values) {
-  Args args;
-  for (auto& v : values) args.add(v);
-  return make_with<DefaultListModel>(std::move(args));
-}
 
 std::vector<int> contents(const DefaultListModel& m) {
   std::vector<int> out;

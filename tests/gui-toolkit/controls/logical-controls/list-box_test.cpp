@@ -16,15 +16,10 @@
 namespace orvo {
 namespace {
 
+using test::ints;
+using test::model_of;
+
 using Strings = std::vector<std::string>;
-
-std::vector<Any> ints(std::initializer_list<int> v) { return std::vector<Any>(v.begin(), v.end()); }
-
-Ref<DefaultListModel> model_of(const std::vector<Any>& values) {
-  Args args;
-  for (auto& v : values) args.add(v);
-  return make_with<DefaultListModel>(std::move(args));
-}
 
 // A UI that logs what the list box asks of it.
 struct RecordingUI : PlaceholderListBoxUI {
@@ -335,6 +330,85 @@ TEST_F(ListBoxTest, TestActionsRefuseWhatTheyCannotDo) {
   EXPECT_TRUE(selected(*box).empty());
   box->test_run("Select", {Any("b")});
   EXPECT_EQ(selected(*box), (std::vector<int>{1}));
+}
+
+// Removals leave a gap in the model's array and in each control's items until something needs them whole.
+// Every access in between (here the filter's own proc, which only indexes) must see the list exactly as it
+// is, also when the proc changes the model itself and when a removal lands behind the gap.
+TEST_F(ListBoxTest, RemovalsThroughTheGapKeepEveryViewExact) {
+  std::vector<Any> mirror;
+  for (int i = 0; i < 30; ++i) mirror.push_back(i);
+  auto m = model_of(mirror);
+  auto ui_a = make<RecordingUI>();
+  auto a = make<ListBox>(kw("data-model", m), kw("ui-object", ui_a));
+  auto b = make<ListBox>(kw("data-model", m));
+  ui_a->set_size(LayoutContext{}, GRect{});
+  for (int i : {4, 5, 9, 20}) a->add_selected_index(i);
+  b->add_selected_index(27);
+  auto exact = [&](const char* when) {
+    ASSERT_EQ(m->size(), static_cast<int>(mirror.size())) << when;
+    for (int i = 0; i < m->size(); ++i) ASSERT_TRUE(m->get(i).equals(mirror[static_cast<std::size_t>(i)])) << when;
+    for (ListBox* box : {a.get(), b.get()}) {
+      ASSERT_EQ(box->for_loop_count(), m->size()) << when;
+      for (int i = 0; i < m->size(); ++i) {
+        ListItem* item = box->get(i);
+        ASSERT_EQ(item->list_model_control(), box) << when;
+        ASSERT_EQ(item->index(), i) << when;
+        ASSERT_TRUE(item->value().equals(m->get(i))) << when << " at " << i;
+      }
+    }
+  };
+  // The mirror follows the walk: the value before the current one went when the proc dropped it.
+  std::size_t at = 0;
+  bool first = true, dropped = false;
+  auto follow = [&] {
+    if (dropped) mirror.erase(mirror.begin() + static_cast<std::ptrdiff_t>(at));
+    else if (!first) ++at;
+  };
+  m->filter([&](const Any& v) {
+    follow();
+    first = false;
+    EXPECT_TRUE(mirror[at].equals(v));
+    exact("during the walk");
+    if (v.equals(Any(10))) {
+      m->append(100);  // changes the model in the middle of the walk
+      mirror.push_back(100);
+    }
+    dropped = v.as_int() % 3 == 0 && !v.equals(Any(27));
+    return !dropped;
+  });
+  follow();
+  exact("after the walk");
+  {
+    // A copy of the items, walked, leaves the control's own numbering alone.
+    ItemArray copy = a->list_items();
+    int seen = 0;
+    for (auto& item : copy) seen += item ? 1 : 0;
+    EXPECT_EQ(seen, m->size());
+  }
+  exact("after a copy of the items");
+  for (auto [at, length] : {std::pair{8, 1}, std::pair{2, 1}, std::pair{5, 3}}) {  // behind and after the gap
+    m->remove(at, length);
+    mirror.erase(mirror.begin() + at, mirror.begin() + at + length);
+    exact("after a removal");
+  }
+  m->set(1, 77);
+  mirror[1] = 77;
+  m->insert(-1, 0);
+  mirror.insert(mirror.begin(), -1);
+  exact("after set and insert");
+  // The selection followed every removal; the ones dropped took their counts along.
+  EXPECT_EQ(a->selected_count(), a->selected_item_count());
+  EXPECT_EQ(b->selected_count(), b->selected_item_count());
+  std::vector<int> values;
+  for (auto& v : a->selected_values()) values.push_back(v.as_int());
+  EXPECT_EQ(values, (std::vector<int>{5, 20}));  // 9 went with the walk, 4 with a removal
+  values.clear();
+  for (auto& v : b->selected_values()) values.push_back(v.as_int());
+  EXPECT_EQ(values, (std::vector<int>{27}));
+  std::vector<int> order;
+  for (auto& item : a->list_items()) order.push_back(item->index());
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i));
 }
 
 // ---- Two list boxes sharing one model ------------------------------------------------------------------

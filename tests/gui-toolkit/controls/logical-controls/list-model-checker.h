@@ -1,4 +1,4 @@
-// A checker for list models and the controls attached to them, in the manner of a model tester: it
+// Small fixtures of the list tests, and a checker for list models and the controls attached to them, in the manner of a model tester: it
 // observes the model after the controls, so it hears each report last, and re-checks every control.
 //
 // Checked after every report, for each control told of it: one item per model value holding that value,
@@ -17,6 +17,15 @@
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
 
 namespace orvo::test {
+
+// The small fixtures of the list tests.
+inline std::vector<Any> ints(std::initializer_list<int> v) { return std::vector<Any>(v.begin(), v.end()); }
+
+inline Ref<DefaultListModel> model_of(const std::vector<Any>& values) {
+  Args args;
+  for (auto& v : values) args.add(v);
+  return make_with<DefaultListModel>(std::move(args));
+}
 
 class ListModelChecker : public Observer {
 public:

@@ -13,13 +13,8 @@
 namespace orvo {
 namespace {
 
-std::vector<Any> ints(std::initializer_list<int> v) { return std::vector<Any>(v.begin(), v.end()); }
-
-Ref<DefaultListModel> model_of(const std::vector<Any>& values) {
-  Args args;
-  for (auto& v : values) args.add(v);
-  return make_with<DefaultListModel>(std::move(args));
-}
+using test::ints;
+using test::model_of;
 
 // The bookkeeping with its events logged ("changed", "finished") and the item notifications counted.
 struct Selector : MultipleSelectionListControl {
