@@ -147,6 +147,47 @@ TEST_F(ControlBaseTest, ALookAndFeelChangeReplacesTheUiAndShowsTheCurrentState) 
   EXPECT_NE(dynamic_cast<PlaceholderToggleUI*>(t->ui_object()), nullptr);
 }
 
+// A UI object that owns a control of its own (as a combo box's UI owns its list).
+class HostingToggleUI : public ToggleUI {
+public:
+  void init(Args& args) override {
+    ToggleUI::init(args);
+    inner = make<Toggle>();
+  }
+  Ref<Toggle> inner;
+};
+
+TEST_F(ControlBaseTest, ALookAndFeelChangeSurvivesControlsFreedByAnotherControlsNewUi) {
+  Ref<HostingToggleUI> hosting = make<HostingToggleUI>();
+  Toggle* inner = hosting->inner.get();
+  auto outer = make<Toggle>(kw("ui-object", Any(hosting)));
+  hosting = nullptr;  // the outer toggle's UI (and with it the inner toggle) is held only by the control
+  auto laf = Ref<LookAndFeel>(new LookAndFeel());
+  int made = 0;
+  laf->register_factory<Toggle>([&] { ++made; return Ref<Graphic>(make<FancyToggleUI>()); });
+  set_current_look_and_feel(laf);  // the outer toggle goes first and frees the inner one
+  EXPECT_NE(dynamic_cast<FancyToggleUI*>(outer->ui_object()), nullptr);
+  EXPECT_EQ(made, 2);  // the inner toggle was told too, while it still lived
+  for (auto* c : live_controls()) EXPECT_NE(c, static_cast<MultiUIControlFrame*>(inner));
+  set_current_look_and_feel(nullptr);
+}
+
+TEST_F(ControlBaseTest, AUiObjectBelongsToOneControlAtATime) {
+  auto a = make<Toggle>();
+  Ref<Graphic> ui(a->ui_graphic());
+  EXPECT_THROW(make<Toggle>(kw("ui-object", Any(ui))), Error);
+  auto b = make<Toggle>();
+  EXPECT_THROW(b->set_ui_object(ui), Error);
+  EXPECT_EQ(a->ui_object()->control(), a.get());
+  EXPECT_EQ(ui->parent(), a.get());
+  // Once its control has let it go, the UI object may serve another.
+  a->set_ui_object(make<FancyToggleUI>());
+  b->set_ui_object(ui);
+  EXPECT_EQ(b->ui_object()->control(), b.get());
+  a = nullptr;
+  EXPECT_EQ(b->ui_object()->control(), b.get());
+}
+
 TEST_F(ControlBaseTest, ConstructionOrderReachesTheUiFromRestOptions) {
   // The UI exists before the rest arguments are processed, so the option handler's redraw reaches it;
   // the refresh made before the base part ran did nothing.
