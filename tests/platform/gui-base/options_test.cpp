@@ -249,6 +249,33 @@ TEST(OptionsReentry, AHandlerMayChangeTheOptionItHears) {
   EXPECT_FALSE(child->get_bool(SelfCleaning::flag));
 }
 
+// A validator that loads more declarations (as a package loaded on first use would) and reads an option.
+class LoadingProbe : public Box {
+public:
+  int checks = 0;
+  void load_more(const Any&) {
+    for (int i = 0; i < 64; ++i)  // enough to move the declarations of a vector-held key
+      declare_option<LoadingProbe>("test-loading", OptionScope::local, Type::any_type(), i);
+    (void)get_option(opt::font_family);  // a read that rebuilds the resolution tables
+  }
+  void count(const Any&) { ++checks; }
+  static const OptionKey& loading;
+};
+class CountingLoadingProbe : public LoadingProbe {};
+const OptionKey& LoadingProbe::loading = declare_option<LoadingProbe>(
+    "test-loading", OptionScope::local, Type::any_type(), nullptr, nullptr, &LoadingProbe::load_more);
+const OptionKey& counting_loading = declare_option<CountingLoadingProbe>(
+    "test-loading", OptionScope::local, Type::any_type(), nullptr, nullptr, &CountingLoadingProbe::count);
+
+TEST(OptionsReentry, DeclarationsMadeByAValidatorLeaveTheRunningChecksIntact) {
+  test::Harness h;
+  auto p = make<CountingLoadingProbe>();
+  p->set_option(LoadingProbe::loading, 1);
+  p->set_option(LoadingProbe::loading, 2);
+  EXPECT_EQ(p->checks, 2);
+  EXPECT_EQ(p->get_option(LoadingProbe::loading), Any(2));
+}
+
 TEST(OptionsCache, DeepReadsFollowChangesAndMoves) {
   test::Harness h;
   std::vector<Ref<Box>> chain{make<Box>()};
