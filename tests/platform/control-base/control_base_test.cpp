@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/DateTime.h"
 #include "platform/testing/Harness.h"
 #include "tests/platform/control-base/toggle.h"
@@ -244,6 +246,31 @@ TEST_F(ControlBaseTest, ActivationTraversalAndMnemonics) {
   b->detach();  // leaving the container unregisters
   EXPECT_EQ(box->traversors().size(), 2u);
   EXPECT_EQ(box->current_active(), nullptr);
+}
+
+// A control that refuses activation by Tab and runs something while it is asked.
+class Refusing : public Toggle {
+public:
+  std::function<void()> when_asked;
+  bool become_active_from_traversal(bool) override {
+    if (when_asked) when_asked();
+    return false;
+  }
+};
+
+TEST_F(ControlBaseTest, TraversalSkipsATraversorFreedWhileAnotherWasAsked) {
+  auto box = make<StandardActiveTraversalContainer>();
+  auto first = make<Refusing>();
+  auto doomed = make<Toggle>();
+  auto last = make<Toggle>();
+  box->add(ref_cast<Graphic>(make<VBox>(first, doomed, last)));
+  Toggle* doomed_ptr = doomed.get();
+  first->when_asked = [&] { doomed_ptr->detach(); };  // the dialog rebuilds: the next control goes away
+  doomed = nullptr;
+  last->become_active();
+  EXPECT_TRUE(box->traverse());  // wraps to first (refuses, frees doomed), then lands on last
+  EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(last.get()));
+  EXPECT_EQ(box->traversors().size(), 2u);
 }
 
 }  // namespace
