@@ -176,6 +176,14 @@ TEST_F(EventsTest, CommandContextMakesEachCommandOnce) {
   EXPECT_FALSE(copy->enabled());
   EXPECT_FALSE(ctx->get_command("paste")->enabled());  // not writable
   EXPECT_EQ(ctx->copies, 1);
+  // A command held past its context (a bound button keeps one) is disabled and runs nothing.
+  ctx->set_option(opt::enabled, true);
+  Ref<Command> kept(copy);
+  Ref<Command> kept_delete(ctx->get_command("delete"));
+  ctx = nullptr;
+  EXPECT_FALSE(kept->enabled());
+  EXPECT_FALSE(kept->do_command());
+  EXPECT_FALSE(kept_delete->enabled());
 }
 
 TEST_F(EventsTest, AnUpdateMayMakeFurtherCommands) {
