@@ -299,5 +299,29 @@ TEST(DialogTest, ControlsFindTheirDialogAndFormsCollectFormValues) {
   EXPECT_EQ(ensure_min_size(pt(60))->minimum(), pt(60));
 }
 
+// A value control whose reset rebuilds its part of the dialog.
+class Rebuilding : public test_controls::Toggle {
+public:
+  std::function<void()> on_unset;
+  void unset_value() override {
+    Toggle::unset_value();
+    if (on_unset) on_unset();
+  }
+};
+
+TEST(DialogTest, AResetThatDropsControlsStillReachesEachSafely) {
+  test::Harness h;
+  auto form = make<HttpForm>();
+  auto box = make<VBox>();
+  form->add(box);
+  auto first = make<Rebuilding>(kw("value", true));
+  box->add(first);
+  box->add(make<test_controls::Toggle>(kw("value", true)));  // held only by the box
+  first->on_unset = [&] { box->clear(); };
+  form->reset();
+  EXPECT_FALSE(first->value());
+  EXPECT_EQ(box->child_count(), 0u);
+}
+
 }  // namespace
 }  // namespace orvo

@@ -109,6 +109,11 @@ TEST(Graphic, StyleElementAndGeometry) {
   EXPECT_NEAR(y.points(), 6, 1e-9);
   auto stranger = make<Frame>();
   EXPECT_FALSE(child->transform_coordinates(x, y, *stranger));
+  // Size specs are values: equal ones are equal and hash alike, as hashed lookups expect.
+  Any a(ensure_min_size(pt(3))), b(ensure_min_size(pt(3)));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.hash(), b.hash());
+  EXPECT_NE(a, Any(ensure_min_size(pt(4))));
 }
 
 }  // namespace
