@@ -150,8 +150,8 @@ bool Graphic::is_ancestor_of(const Graphic& g) const {
 }
 
 void Graphic::set_special_option_parent(OptionList* p) {
+  set_option_parent(p ? p : parent_);  // raises, changing nothing, for p below this graphic
   special_option_parent_ = p != nullptr;
-  set_option_parent(p ? p : parent_);
 }
 
 std::ptrdiff_t Graphic::index_of_graphical_child(const Graphic& child) const {

@@ -220,6 +220,16 @@ TEST_F(OptionsTest, OptionParentsThatAreNotGraphics) {
   root->set_option(Probe::level, 3);  // reaches the cell through the column
   EXPECT_EQ(cell->get_option(Probe::level), Any(3));
   EXPECT_EQ(cell->log, (Log{"level=8", "level=1", "level=3"}));
+  // A special parent below the graphic is refused, and the graphic still follows its graphical parent.
+  auto plain = make<Probe>();
+  root->add(plain);
+  auto below = make<Column>();
+  below->set_option_parent(plain.get());
+  EXPECT_THROW(plain->set_special_option_parent(below.get()), Error);
+  auto other = make<Probe>(kw("test-level", 5));
+  other->add(plain);
+  EXPECT_EQ(plain->option_parent(), other.get());
+  EXPECT_EQ(plain->get_option(Probe::level), Any(5));
   column = nullptr;  // a dying option parent leaves its children detached, quietly
   EXPECT_EQ(cell->option_parent(), nullptr);
   EXPECT_EQ(cell->get_option(Probe::level), Any(1));
