@@ -51,6 +51,10 @@ void MultiUIControlFrame::set_ui_object(Ref<Graphic> ui) {
   auto* cui = dynamic_cast<ControlUI*>(ui.get());
   if (!cui) error("%1!s! is not a UI object", ui ? ui->class_name() : String("null"));
   if (ui == ui_graphic_) return;
+  // A UI object belongs to one control at a time; taking another's would leave that control drawing
+  // through it and, when it goes, cutting this control off from its own UI.
+  if (cui->control() && cui->control() != this)
+    error("%1!s! already belongs to %2!s!", ui->class_name(), cui->control()->class_name());
   if (ui_) {
     ui_->release_control();
     ui_->set_control(nullptr);

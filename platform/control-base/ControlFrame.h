@@ -37,8 +37,8 @@ public:
 
   ControlUI* ui_object() const { return ui_; }
   Graphic* ui_graphic() const { return ui_graphic_.get(); }
-  // Installs ui (which must be a ControlUI): the old one is dropped, ui becomes the content and learns its
-  // control, then react_to_state_change.
+  // Installs ui (which must be a ControlUI that no other control holds): the old one is dropped, ui
+  // becomes the content and learns its control, then react_to_state_change.
   virtual void set_ui_object(Ref<Graphic> ui);
   virtual void react_to_state_change();
   virtual void react_to_visual_change();

@@ -23,7 +23,10 @@ std::vector<ValueControl*> Dialog::value_controls() const {
 
 void Dialog::reset() {
   ++resets_;
-  for (auto* v : value_controls()) v->unset_value();
+  // Held while they are reset: unsetting one (a radio frame, say) may drop others from the dialog.
+  std::vector<std::pair<Ref<Object>, ValueControl*>> held;
+  for (auto* v : value_controls()) held.emplace_back(dynamic_cast<Object*>(v), v);
+  for (auto& [keep, v] : held) v->unset_value();
 }
 
 HttpForm::Submission HttpForm::submit(const Any& submit_name, const Any& submit_value) {

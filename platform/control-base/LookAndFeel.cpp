@@ -28,10 +28,11 @@ LookAndFeel& current_look_and_feel() { return *current_slot(); }
 
 void set_current_look_and_feel(Ref<LookAndFeel> laf) {
   current_slot() = laf ? laf : Ref<LookAndFeel>(new LookAndFeel());
-  for (auto* c : live_controls()) {
-    Ref<Object> keep(c);
-    c->handle_look_and_feel_change();
-  }
+  // Held before any is told: replacing one control's UI object may free other controls (its internal
+  // children), which must not leave dangling entries in the list being walked.
+  std::vector<Ref<MultiUIControlFrame>> controls;
+  for (auto* c : live_controls()) controls.emplace_back(c);
+  for (auto& c : controls) c->handle_look_and_feel_change();
 }
 
 }  // namespace orvo

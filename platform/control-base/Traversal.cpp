@@ -69,7 +69,7 @@ void ActiveTraversalContainer::register_active_traversor(ActiveTraversor& t) {
 }
 
 void ActiveTraversalContainer::unregister_active_traversor(ActiveTraversor& t) {
-  std::erase(traversors_, &t);
+  if (std::erase(traversors_, &t)) ++unregistrations_;
   if (t.container_ == this) t.container_ = nullptr;
   if (current_ == &t) current_ = nullptr;
 }
@@ -79,9 +79,14 @@ bool ActiveTraversalContainer::traverse(bool forward) {
   if (n == 0) return false;
   auto at = std::find(traversors_.begin(), traversors_.end(), current_);
   std::size_t start = at == traversors_.end() ? (forward ? n - 1 : 0) : static_cast<std::size_t>(at - traversors_.begin());
-  auto list = traversors_;  // a traversor may unregister while activating
+  // A traversor may unregister (or be freed) while another one activates: the walk goes over a copy
+  // and skips whoever has left since.
+  auto list = traversors_;
+  const std::uint64_t seen = unregistrations_;
   for (std::size_t step = 1; step <= n; ++step) {
     std::size_t i = forward ? (start + step) % n : (start + n - step) % n;
+    if (unregistrations_ != seen && std::find(traversors_.begin(), traversors_.end(), list[i]) == traversors_.end())
+      continue;
     if (list[i]->become_active_from_traversal(forward)) return true;
   }
   return false;

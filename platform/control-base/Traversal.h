@@ -7,6 +7,7 @@
 // matches (dispatch_mnemonic).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/gui-base/GuiBase.h"
@@ -73,6 +74,7 @@ public:
 private:
   std::vector<ActiveTraversor*> traversors_;  // in registration order
   ActiveTraversor* current_ = nullptr;
+  std::uint64_t unregistrations_ = 0;
 };
 
 // The standard traversor and the mixin of standard controls add nothing to the base classes.

@@ -34,6 +34,12 @@ public:
   static Any form_string(const Any& v);
 
 protected:
+  // The data-binding entry point of the value-control frames: "value" unsets the value and answers true.
+  bool unset_value_property(const String& name) {
+    if (name != String("value")) return false;
+    unset_value();
+    return true;
+  }
   // Raises "Attempting to set %1!s! to a value of type: %2!s!" naming this control's class and v's type.
   [[noreturn]] void refuse_value(const Any& v) const;
 };
@@ -97,8 +103,7 @@ template <class T, class Traits = ValueTraits<T>>
 class MultiUIValueControlFrameOf : public MultiUIControlFrame, public ValueControlOf<T, Traits> {
 public:
   bool unset_property(const String& name) override {
-    if (name == String("value")) { this->unset_value(); return true; }
-    return MultiUIControlFrame::unset_property(name);
+    return this->unset_value_property(name) || MultiUIControlFrame::unset_property(name);
   }
 };
 
@@ -106,8 +111,7 @@ template <class T, class Traits = ValueTraits<T>>
 class ValueControlFrameOf : public ControlFrame, public ValueControlOf<T, Traits> {
 public:
   bool unset_property(const String& name) override {
-    if (name == String("value")) { this->unset_value(); return true; }
-    return ControlFrame::unset_property(name);
+    return this->unset_value_property(name) || ControlFrame::unset_property(name);
   }
 };
 

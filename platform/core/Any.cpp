@@ -123,7 +123,7 @@ bool integral(const Any::Payload& v, std::int64_t& out) {
   if (auto p = std::get_if<std::int32_t>(&v)) { out = *p; return true; }
   if (auto p = std::get_if<std::int64_t>(&v)) { out = *p; return true; }
   double d;
-  if (numeric(v, d) && std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) {
+  if (numeric(v, d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d)) {
     out = static_cast<std::int64_t>(d);
     return true;
   }
@@ -175,30 +175,57 @@ Ref<Procedure> Any::as_procedure() const {
   throw_cast_error(*this, Type::procedure_type());
 }
 
-bool Any::equals(const Any& other) const {
-  double a, b;
-  if (numeric(v_, a) && numeric(other.v_, b)) {
-    std::int64_t ia, ib;
-    // Large integers compare exactly, not through doubles.
-    if (integral(v_, ia) && integral(other.v_, ib) && (holds<std::int64_t>() || other.holds<std::int64_t>()))
-      return ia == ib;
-    return a == b;
-  }
-  if (v_.index() != other.v_.index()) return false;
+namespace {
+// An integer against a double, exactly: no rounding of a large integer to the nearest double.
+bool integer_equals_double(std::int64_t i, double d) {
+  // [-2^63, 2^63) is the range of int64; a double outside it, a NaN or a fraction equals no integer.
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || d != std::trunc(d)) return false;
+  return static_cast<std::int64_t>(d) == i;
+}
+
+// Numbers of two different kinds (int, int64, float, double) by numeric value.
+bool mixed_numbers_equal(const Any::Payload& x, const Any::Payload& y) {
+  auto as_integer = [](const Any::Payload& v, std::int64_t& out) {
+    if (auto p = std::get_if<std::int32_t>(&v)) { out = *p; return true; }
+    if (auto p = std::get_if<std::int64_t>(&v)) { out = *p; return true; }
+    return false;
+  };
+  auto as_real = [](const Any::Payload& v, double& out) {
+    if (auto p = std::get_if<float>(&v)) { out = *p; return true; }
+    if (auto p = std::get_if<double>(&v)) { out = *p; return true; }
+    return false;
+  };
+  std::int64_t ix = 0, iy = 0;
+  double dx = 0, dy = 0;
+  const bool xi = as_integer(x, ix), yi = as_integer(y, iy);
+  const bool xd = !xi && as_real(x, dx), yd = !yi && as_real(y, dy);
+  if (!(xi || xd) || !(yi || yd)) return false;
+  if (xi && yi) return ix == iy;
+  if (xd && yd) return dx == dy;
+  return xi ? integer_equals_double(ix, dy) : integer_equals_double(iy, dx);
+}
+}  // namespace
+
+bool Any::equals_slow(const Any& other) const {
+  if (v_.index() != other.v_.index()) return mixed_numbers_equal(v_, other.v_);
   switch (v_.index()) {
     case 0: return true;
-    case 1: return std::get<bool>(v_) == std::get<bool>(other.v_);
-    case 2: return std::get<char16_t>(v_) == std::get<char16_t>(other.v_);
-    case 7: return std::get<Distance>(v_) == std::get<Distance>(other.v_);
-    case 8: return std::get<Time>(v_) == std::get<Time>(other.v_);
-    case 9: return std::get<String>(v_) == std::get<String>(other.v_);
+    case 1: return *std::get_if<bool>(&v_) == *std::get_if<bool>(&other.v_);
+    case 2: return *std::get_if<char16_t>(&v_) == *std::get_if<char16_t>(&other.v_);
+    case 3: return *std::get_if<std::int32_t>(&v_) == *std::get_if<std::int32_t>(&other.v_);
+    case 4: return *std::get_if<std::int64_t>(&v_) == *std::get_if<std::int64_t>(&other.v_);
+    case 5: return *std::get_if<float>(&v_) == *std::get_if<float>(&other.v_);
+    case 6: return *std::get_if<double>(&v_) == *std::get_if<double>(&other.v_);
+    case 7: return *std::get_if<Distance>(&v_) == *std::get_if<Distance>(&other.v_);
+    case 8: return *std::get_if<Time>(&v_) == *std::get_if<Time>(&other.v_);
+    case 9: return *std::get_if<String>(&v_) == *std::get_if<String>(&other.v_);
     case 10: {
-      auto& x = std::get<Ref<Object>>(v_);
-      auto& y = std::get<Ref<Object>>(other.v_);
+      auto& x = *std::get_if<Ref<Object>>(&v_);
+      auto& y = *std::get_if<Ref<Object>>(&other.v_);
       return x == y || x->equals(*y);
     }
-    case 11: return std::get<Type>(v_) == std::get<Type>(other.v_);
-    case 12: return std::get<Ref<Procedure>>(v_) == std::get<Ref<Procedure>>(other.v_);
+    case 11: return *std::get_if<Type>(&v_) == *std::get_if<Type>(&other.v_);
+    case 12: return *std::get_if<Ref<Procedure>>(&v_) == *std::get_if<Ref<Procedure>>(&other.v_);
   }
   return false;
 }

@@ -143,7 +143,14 @@ public:
   template <class T> Ref<T> as_ref() const;  // null stays null
 
   // General equality, see above.
-  bool equals(const Any& other) const;
+  bool equals(const Any& other) const {
+    // The common case inline: two ints, or two bools.
+    if (v_.index() == other.v_.index()) {
+      if (auto p = std::get_if<std::int32_t>(&v_)) return *p == *std::get_if<std::int32_t>(&other.v_);
+      if (auto p = std::get_if<bool>(&v_)) return *p == *std::get_if<bool>(&other.v_);
+    }
+    return equals_slow(other);
+  }
   friend bool operator==(const Any& a, const Any& b) { return a.equals(b); }
   std::size_t hash() const;
 
@@ -152,6 +159,7 @@ public:
   String to_display_string() const;
 
 private:
+  bool equals_slow(const Any& other) const;
   Payload v_;
 };
 

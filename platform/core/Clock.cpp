@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/Event.h"
+#include "platform/core/Message.h"
 
 namespace orvo {
 
@@ -73,6 +74,8 @@ void RealClock::run_once(double timeout) {
 VirtualClock::VirtualClock(std::int64_t wall_start_micros) : wall_start_(wall_start_micros) {}
 
 void VirtualClock::advance(double seconds) {
+  // Monotonic time never goes back (alarms already fired would be due again).
+  if (!(seconds >= 0)) error("Cannot advance the clock by %s seconds", seconds);
   const double target = now_ + seconds;
   EventQueue::current().run_until_idle();
   while (next_due() <= target) {

@@ -65,7 +65,7 @@ public:
     return wall_start_ + static_cast<std::int64_t>(now_ * 1e6 + (now_ >= 0 ? 0.5 : -0.5));
   }
   // Moves time forward, firing every due alarm in time order and running the event queue until idle
-  // after each.
+  // after each. A negative or NaN step raises Error and changes nothing.
   void advance(double seconds);
 
 private:

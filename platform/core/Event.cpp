@@ -8,7 +8,7 @@ void Event::dispatch(EventTarget& target) { target.on_event(*this); }
 
 EventTarget::HandlerId EventTarget::add_event_handler(Handler h, const std::type_info* event_class) {
   HandlerId id = next_id_++;
-  handlers_.push_back({id, std::make_shared<const Handler>(std::move(h)), event_class});
+  handlers_.push_back({id, std::make_unique<const Handler>(std::move(h)), event_class});
   return id;
 }
 
@@ -16,11 +16,14 @@ template <class Pred>
 std::size_t EventTarget::remove_handlers_if(Pred pred) {
   std::size_t n = 0;
   for (auto& e : handlers_)
-    if (e.fn && pred(e)) {
-      e.fn = nullptr;
+    if (!e.removed && pred(e)) {
+      e.removed = true;
       ++n;
     }
-  if (!delivering_) std::erase_if(handlers_, [](const Entry& e) { return !e.fn; });
+  if (n) {
+    if (delivering_) removed_during_delivery_ = true;
+    else std::erase_if(handlers_, [](const Entry& e) { return e.removed; });
+  }
   return n;
 }
 
@@ -34,12 +37,12 @@ std::size_t EventTarget::remove_event_handlers_for(const std::type_info& cls) {
 
 std::size_t EventTarget::handler_count() const noexcept {
   return static_cast<std::size_t>(
-      std::count_if(handlers_.begin(), handlers_.end(), [](const Entry& e) { return e.fn != nullptr; }));
+      std::count_if(handlers_.begin(), handlers_.end(), [](const Entry& e) { return !e.removed; }));
 }
 
 std::size_t EventTarget::handler_count_for(const std::type_info& cls) const noexcept {
   return static_cast<std::size_t>(std::count_if(handlers_.begin(), handlers_.end(), [&cls](const Entry& e) {
-    return e.fn && e.event_class && *e.event_class == cls;
+    return !e.removed && e.event_class && *e.event_class == cls;
   }));
 }
 
@@ -48,19 +51,26 @@ void EventTarget::enqueue_event(Ref<Event> e) { EventQueue::current().enqueue(Re
 void EventTarget::handle_event(Event& e) {
   Ref<EventTarget> keep(this);  // a handler may drop the last other reference
   Ref<Event> keep_event(&e);
+  deliver(e);
+}
+
+void EventTarget::deliver(Event& e) {
   if (!handlers_.empty()) {
     ++delivering_;
     struct Done {
       EventTarget* self;
       ~Done() {
-        if (--self->delivering_ == 0) std::erase_if(self->handlers_, [](const Entry& x) { return !x.fn; });
+        if (--self->delivering_ == 0 && self->removed_during_delivery_) {
+          self->removed_during_delivery_ = false;
+          std::erase_if(self->handlers_, [](const Entry& x) { return x.removed; });
+        }
       }
     } done{this};
     // Handlers attached meanwhile lie past n and hear from the next event on.
     const std::size_t n = handlers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      std::shared_ptr<const Handler> fn = handlers_[i].fn;
-      if (fn) (*fn)(e);
+      const Entry& entry = handlers_[i];
+      if (!entry.removed) (*entry.fn)(e);
     }
   }
   e.dispatch(*this);
@@ -80,7 +90,7 @@ bool EventQueue::dispatch_one() {
   Pending p = std::move(pending_.front());
   pending_.pop_front();
   if (observer_) observer_(*p.target, *p.event);
-  p.target->handle_event(*p.event);
+  p.target->deliver(*p.event);  // p keeps both alive
   return true;
 }
 

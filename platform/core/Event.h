@@ -63,13 +63,23 @@ public:
   virtual void on_event(Event& e) {}
 
 private:
-  // A removed entry keeps its place (fn null) while a delivery runs, and is compacted after the outermost
-  // delivery; the handler itself is shared so that a call survives its entry being dropped.
-  struct Entry { HandlerId id; std::shared_ptr<const Handler> fn; const std::type_info* event_class; };
+  friend class EventQueue;
+  // A removed entry keeps its place and its handler (marked removed) while a delivery runs, and is
+  // compacted after the outermost delivery, so a handler that removes itself finishes its call. The
+  // handler lives on the heap, so entries may move when a handler attaches another.
+  struct Entry {
+    HandlerId id;
+    std::unique_ptr<const Handler> fn;
+    const std::type_info* event_class;
+    bool removed = false;
+  };
   template <class Pred> std::size_t remove_handlers_if(Pred pred);
+  // handle_event without taking references: the caller holds the target and the event.
+  void deliver(Event& e);
   std::vector<Entry> handlers_;
   HandlerId next_id_ = 1;
   int delivering_ = 0;
+  bool removed_during_delivery_ = false;
 };
 
 class EventQueue {

@@ -96,9 +96,12 @@ std::size_t dispatch_system_events(std::size_t max, double timeout_seconds) {
     Ref<SystemEvent> event;
     {
       std::unique_lock g(q->lock);
-      if (q->events.empty() && handled == 0 && timeout_seconds > 0)
-        q->ready.wait_for(g, std::chrono::duration<double>(timeout_seconds),
-                          [&] { return !q->events.empty(); });
+      if (q->events.empty() && handled == 0 && timeout_seconds > 0) {
+        auto ready = [&] { return !q->events.empty(); };
+        // Past about 30 years the wait is unbounded: the deadline would not fit the clock's ticks.
+        if (timeout_seconds > 1e9) q->ready.wait(g, ready);
+        else q->ready.wait_for(g, std::chrono::duration<double>(timeout_seconds), ready);
+      }
       if (q->events.empty()) break;
       event = std::move(q->events.front());
       q->events.pop_front();

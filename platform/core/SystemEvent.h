@@ -36,7 +36,7 @@ public:
 void enqueue_system_event_for_thread_id_aux(Ref<SystemEvent> event, int thread_id);
 
 // Handles up to max events from the calling thread's queue, oldest first. When the queue is empty it waits
-// up to timeout_seconds for the first one (0: no wait). Answers how many were handled. An exception raised
+// up to timeout_seconds for the first one (0: no wait; infinity: until one comes). Answers how many were handled. An exception raised
 // by an event ends the call after that event has been finished and freed; later events stay queued.
 std::size_t dispatch_system_events(std::size_t max, double timeout_seconds = 0);
 

@@ -26,6 +26,7 @@ bool Box::remove(Graphic& child) {
 bool Box::replace(Graphic& old, Ref<Graphic> replacement) {
   auto at = index_of(old);
   if (at < 0) return false;
+  check_adoptable(replacement.get());  // before anything changes
   Ref<Graphic> keep(&old);
   remove(old);
   add_at(std::move(replacement), static_cast<std::size_t>(at));
@@ -44,9 +45,9 @@ Graphic& Box::child(std::size_t i) const {
 void BaseFrame::add_from_init_args(const Any& value) { add_value(value); }
 
 Ref<Graphic> BaseFrame::add(Ref<Graphic> child, bool replace) {
-  if (!child) error("Cannot add null to %1!s!", class_name());
   Graphic* old = content();
-  if (old == child.get()) return child;
+  if (old && old == child.get()) return child;
+  check_adoptable(child.get());  // before the old content goes
   if (old && !replace) error("%1!s! already has a child", class_name());
   if (old) remove_graphical_child(*old);
   insert_graphical_child(child);

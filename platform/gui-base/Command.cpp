@@ -47,7 +47,11 @@ Command* CommandContext::get_command(const String& name) {
 
 void CommandContext::request_update_commands() {
   ++update_requests_;
-  for (auto& [name, c] : commands_) c->update();
+  // A copy: an update may ask the context for a command it has not made yet.
+  std::vector<Ref<Command>> made;
+  made.reserve(commands_.size());
+  for (auto& [name, c] : commands_) made.push_back(c);
+  for (auto& c : made) c->update();
 }
 
 }  // namespace orvo

@@ -93,6 +93,12 @@ public:
   void request_update_commands();
   std::size_t update_request_count() const { return update_requests_; }
 
+protected:
+  // Visits the commands made so far (in no particular order).
+  template <class F> void for_each_command(F&& f) const {
+    for (auto& [name, c] : commands_) f(*c);
+  }
+
 private:
   std::unordered_map<String, Ref<Command>> commands_;
   std::size_t update_requests_ = 0;

@@ -150,8 +150,8 @@ bool Graphic::is_ancestor_of(const Graphic& g) const {
 }
 
 void Graphic::set_special_option_parent(OptionList* p) {
+  set_option_parent(p ? p : parent_);  // raises, changing nothing, for p below this graphic
   special_option_parent_ = p != nullptr;
-  set_option_parent(p ? p : parent_);
 }
 
 std::ptrdiff_t Graphic::index_of_graphical_child(const Graphic& child) const {
@@ -161,10 +161,14 @@ std::ptrdiff_t Graphic::index_of_graphical_child(const Graphic& child) const {
   return -1;
 }
 
-void Graphic::insert_graphical_child(Ref<Graphic> child, std::size_t index) {
+void Graphic::check_adoptable(const Graphic* child) const {
   if (!child) error("Cannot add null to %1!s!", class_name());
-  if (child.get() == this || child->is_ancestor_of(*this))
+  if (child == this || child->is_ancestor_of(*this))
     error("Cannot add %1!s! to itself or to one of its own descendants", child->class_name());
+}
+
+void Graphic::insert_graphical_child(Ref<Graphic> child, std::size_t index) {
+  check_adoptable(child.get());
   if (child->parent_ == this) {
     // Moving within this graphic: only the position changes.
     auto at = index_of_graphical_child(*child);

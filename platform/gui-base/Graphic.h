@@ -182,6 +182,8 @@ public:
   String object_describe() const override;
 
 protected:
+  // Raises unless child may become a child of this graphic (not null, not this or an ancestor of it).
+  void check_adoptable(const Graphic* child) const;
   // Adopts child at index (end when index >= count); a child with another parent is detached first.
   void insert_graphical_child(Ref<Graphic> child, std::size_t index = SIZE_MAX);
   // Drops child (no-op when it is not ours). Containers override it to keep their own records, then

@@ -1,6 +1,8 @@
 // Small value types of layout: orientation and size specs given as option values.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/Object.h"
 #include "platform/gui-base/Geometry.h"
 
@@ -17,6 +19,8 @@ public:
     auto* o = dynamic_cast<const MinSizeSpec*>(&other);
     return o && o->minimum_ == minimum_;
   }
+  // Equal specs hash alike.
+  std::size_t hash() const override { return std::hash<double>{}(minimum_.metres == 0 ? 0.0 : minimum_.metres); }
 
 private:
   Distance minimum_;

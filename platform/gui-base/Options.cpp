@@ -140,7 +140,7 @@ bool value_changed(const Any& a, const Any& b) {
 
 }  // namespace
 
-const std::vector<detail::OptionDeclaration>& OptionKey::decls_for_resolution() const { return decls_; }
+const std::deque<detail::OptionDeclaration>& OptionKey::decls_for_resolution() const { return decls_; }
 
 void detail::register_option_declaration(OptionDeclaration d) {
   {
@@ -284,7 +284,9 @@ void OptionList::check_value(const OptionKey& key, Any& value) const {
 }
 
 void OptionList::run_validators(const OptionKey& key, const Any& value) {
-  for (auto* d : resolve(*this, key).validators) d->validator(*this, value);
+  // A copy: a library loaded by a validator rebuilds the tables (the declarations themselves stay put).
+  const auto validators = resolve(*this, key).validators;
+  for (auto* d : validators) d->validator(*this, value);
 }
 
 void OptionList::run_handlers(const OptionKey& key, const Any&) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -71,8 +72,9 @@ public:
   static const OptionKey* find(const String& name);
   // The key of this name, made on first use. A name declared once local and once nonlocal panics.
   static const OptionKey& intern(std::string_view name, OptionScope scope);
-  // The declarations of the key in declaration order (read under the registry's lock).
-  const std::vector<detail::OptionDeclaration>& decls_for_resolution() const;
+  // The declarations of the key in declaration order (read under the registry's lock). A deque: the
+  // resolution tables point at its entries, and a library loaded meanwhile (on any thread) only appends.
+  const std::deque<detail::OptionDeclaration>& decls_for_resolution() const;
 
   OptionKey(String name, OptionScope scope, std::uint32_t id) : name_(std::move(name)), scope_(scope), id_(id) {}
 
@@ -84,7 +86,7 @@ private:
   std::uint32_t id_;
   bool has_process_default_ = false;
   Any process_default_;
-  std::vector<detail::OptionDeclaration> decls_;  // in declaration order
+  std::deque<detail::OptionDeclaration> decls_;  // in declaration order
 };
 
 // Declares option `name` for class C. handler and validator are members of C taking the new value.

@@ -10,21 +10,30 @@ Ref<Command> SelectionContext::create_command(const String& name) {
   return nullptr;
 }
 
+SelectionContext::~SelectionContext() {
+  for_each_command([](Command& c) {
+    if (auto* sc = dynamic_cast<SelectionContextCommand*>(&c)) sc->context_ = nullptr;
+  });
+}
+
 bool SelectionContextCommand::enabled() const {
+  if (!context_) return false;
   Graphic* g = context_->container();
   return g && g->enabled();
 }
 
 bool CopyCommand::enabled() const {
+  if (!SelectionContextCommand::enabled()) return false;
   auto* s = context().selection();
-  return SelectionContextCommand::enabled() && s && !s->empty();
+  return s && !s->empty();
 }
 
 bool PasteCommand::enabled() const { return SelectionContextCommand::enabled() && context().writable(); }
 
 bool DeleteCommand::enabled() const {
+  if (!SelectionContextCommand::enabled()) return false;
   auto* s = context().selection();
-  return SelectionContextCommand::enabled() && s && !s->empty() && context().writable();
+  return s && !s->empty() && context().writable();
 }
 
 }  // namespace orvo

@@ -18,6 +18,8 @@ public:
 
 class SelectionContext : public CommandContext {
 public:
+  // Its commands may outlive it (a bound button holds one): they are told, and stay disabled.
+  ~SelectionContext() override;
   // The graphic that shows the selection.
   virtual Graphic* container() const = 0;
   // The current selection (never null for a live context).
@@ -41,15 +43,18 @@ private:
   bool active_ = false;
 };
 
-// A command on a selection context: enabled when the context's container is enabled.
+// A command on a selection context: enabled when the context's container is enabled. Once the context
+// is gone the command is disabled and does nothing.
 class SelectionContextCommand : public Command {
 public:
   SelectionContextCommand(String name, SelectionContext& context) : Command(std::move(name)), context_(&context) {}
   SelectionContext& context() const { return *context_; }
+  bool has_context() const { return context_ != nullptr; }
   bool enabled() const override;
 
 private:
-  SelectionContext* context_;  // the context owns its commands
+  friend class SelectionContext;
+  SelectionContext* context_;  // cleared by the context when it goes
 };
 
 // copy: enabled with a non-empty selection.

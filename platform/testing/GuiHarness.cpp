@@ -134,22 +134,20 @@ Graphic* InputInjector::key_target(Graphic* target) {
   return target ? target : GuiManager::current().focus_manager().focus();
 }
 
-void InputInjector::key(char16_t value, Modifiers m, Graphic* target) {
+template <class E>
+void InputInjector::send_key(char16_t value, Modifiers m, Graphic* target) {
   Graphic* to = key_target(target);
-  Ref<KeyPress> e(new KeyPress());
+  Ref<E> e(new E());
   e->value = value;
   e->modifiers = m;
   last_key_ = e;
   if (to) Ref<Graphic>(to)->handle_event(*e);
 }
 
+void InputInjector::key(char16_t value, Modifiers m, Graphic* target) { send_key<KeyPress>(value, m, target); }
+
 void InputInjector::key_release(char16_t value, Modifiers m, Graphic* target) {
-  Graphic* to = key_target(target);
-  Ref<RawKeyRelease> e(new RawKeyRelease());
-  e->value = value;
-  e->modifiers = m;
-  last_key_ = e;
-  if (to) Ref<Graphic>(to)->handle_event(*e);
+  send_key<RawKeyRelease>(value, m, target);
 }
 
 void InputInjector::type(const String& text, Graphic* target) {

@@ -96,6 +96,7 @@ private:
   Ref<E> pointer_event(Distance x, Distance y, int button, Modifiers m);
   Graphic& route(Graphic& g, Distance& x, Distance& y);
   Graphic* key_target(Graphic* target);
+  template <class E> void send_key(char16_t value, Modifiers m, Graphic* target);
 
   int grab_button_ = 0;
   Ref<PointerEvent> last_pointer_;

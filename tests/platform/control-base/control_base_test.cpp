@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/DateTime.h"
 #include "platform/testing/Harness.h"
 #include "tests/platform/control-base/toggle.h"
@@ -147,6 +149,47 @@ TEST_F(ControlBaseTest, ALookAndFeelChangeReplacesTheUiAndShowsTheCurrentState) 
   EXPECT_NE(dynamic_cast<PlaceholderToggleUI*>(t->ui_object()), nullptr);
 }
 
+// A UI object that owns a control of its own (as a combo box's UI owns its list).
+class HostingToggleUI : public ToggleUI {
+public:
+  void init(Args& args) override {
+    ToggleUI::init(args);
+    inner = make<Toggle>();
+  }
+  Ref<Toggle> inner;
+};
+
+TEST_F(ControlBaseTest, ALookAndFeelChangeSurvivesControlsFreedByAnotherControlsNewUi) {
+  Ref<HostingToggleUI> hosting = make<HostingToggleUI>();
+  Toggle* inner = hosting->inner.get();
+  auto outer = make<Toggle>(kw("ui-object", Any(hosting)));
+  hosting = nullptr;  // the outer toggle's UI (and with it the inner toggle) is held only by the control
+  auto laf = Ref<LookAndFeel>(new LookAndFeel());
+  int made = 0;
+  laf->register_factory<Toggle>([&] { ++made; return Ref<Graphic>(make<FancyToggleUI>()); });
+  set_current_look_and_feel(laf);  // the outer toggle goes first and frees the inner one
+  EXPECT_NE(dynamic_cast<FancyToggleUI*>(outer->ui_object()), nullptr);
+  EXPECT_EQ(made, 2);  // the inner toggle was told too, while it still lived
+  for (auto* c : live_controls()) EXPECT_NE(c, static_cast<MultiUIControlFrame*>(inner));
+  set_current_look_and_feel(nullptr);
+}
+
+TEST_F(ControlBaseTest, AUiObjectBelongsToOneControlAtATime) {
+  auto a = make<Toggle>();
+  Ref<Graphic> ui(a->ui_graphic());
+  EXPECT_THROW(make<Toggle>(kw("ui-object", Any(ui))), Error);
+  auto b = make<Toggle>();
+  EXPECT_THROW(b->set_ui_object(ui), Error);
+  EXPECT_EQ(a->ui_object()->control(), a.get());
+  EXPECT_EQ(ui->parent(), a.get());
+  // Once its control has let it go, the UI object may serve another.
+  a->set_ui_object(make<FancyToggleUI>());
+  b->set_ui_object(ui);
+  EXPECT_EQ(b->ui_object()->control(), b.get());
+  a = nullptr;
+  EXPECT_EQ(b->ui_object()->control(), b.get());
+}
+
 TEST_F(ControlBaseTest, ConstructionOrderReachesTheUiFromRestOptions) {
   // The UI exists before the rest arguments are processed, so the option handler's redraw reaches it;
   // the refresh made before the base part ran did nothing.
@@ -205,6 +248,31 @@ TEST_F(ControlBaseTest, ActivationTraversalAndMnemonics) {
   EXPECT_EQ(box->current_active(), nullptr);
 }
 
+// A control that refuses activation by Tab and runs something while it is asked.
+class Refusing : public Toggle {
+public:
+  std::function<void()> when_asked;
+  bool become_active_from_traversal(bool) override {
+    if (when_asked) when_asked();
+    return false;
+  }
+};
+
+TEST_F(ControlBaseTest, TraversalSkipsATraversorFreedWhileAnotherWasAsked) {
+  auto box = make<StandardActiveTraversalContainer>();
+  auto first = make<Refusing>();
+  auto doomed = make<Toggle>();
+  auto last = make<Toggle>();
+  box->add(ref_cast<Graphic>(make<VBox>(first, doomed, last)));
+  Toggle* doomed_ptr = doomed.get();
+  first->when_asked = [&] { doomed_ptr->detach(); };  // the dialog rebuilds: the next control goes away
+  doomed = nullptr;
+  last->become_active();
+  EXPECT_TRUE(box->traverse());  // wraps to first (refuses, frees doomed), then lands on last
+  EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(last.get()));
+  EXPECT_EQ(box->traversors().size(), 2u);
+}
+
 }  // namespace
 }  // namespace orvo
 
@@ -229,6 +297,30 @@ TEST(DialogTest, ControlsFindTheirDialogAndFormsCollectFormValues) {
   form->reset();
   EXPECT_FALSE(a->value());
   EXPECT_EQ(ensure_min_size(pt(60))->minimum(), pt(60));
+}
+
+// A value control whose reset rebuilds its part of the dialog.
+class Rebuilding : public test_controls::Toggle {
+public:
+  std::function<void()> on_unset;
+  void unset_value() override {
+    Toggle::unset_value();
+    if (on_unset) on_unset();
+  }
+};
+
+TEST(DialogTest, AResetThatDropsControlsStillReachesEachSafely) {
+  test::Harness h;
+  auto form = make<HttpForm>();
+  auto box = make<VBox>();
+  form->add(box);
+  auto first = make<Rebuilding>(kw("value", true));
+  box->add(first);
+  box->add(make<test_controls::Toggle>(kw("value", true)));  // held only by the box
+  first->on_unset = [&] { box->clear(); };
+  form->reset();
+  EXPECT_FALSE(first->value());
+  EXPECT_EQ(box->child_count(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/core/Core.h"
 
 using namespace orvo;
@@ -38,6 +41,13 @@ TEST(Any, GeneralEquality) {
       {"ab", String(u"ab"), true}, {"ab", "b", false},    {Any(), Any(), true}, {Any(), 0, false},
       {p1, p2, true},       {Any(Ref<Object>(new Object)), Any(Ref<Object>(new Object)), false},
       {std::int64_t(9007199254740993), std::int64_t(9007199254740992), false},
+      // An integer against a double is exact, also where the integer does not fit a double.
+      {std::int64_t(9007199254740993), 9007199254740992.0, false},
+      {std::int64_t(9007199254740992), 9007199254740992.0, true},
+      {std::int64_t(INT64_MAX), 9223372036854775808.0, false}, {std::int64_t(INT64_MIN), -9223372036854775808.0, true},
+      {2, 2.5, false},      {1, 1.0f, true},        {1.5f, 1.5, true},     {0, -0.0, true},
+      {std::nan(""), std::nan(""), false}, {1, std::numeric_limits<double>::infinity(), false},
+      {std::int64_t(5), 5, true}, {false, false, true}, {false, 0, false}, {u'a', u'a', true},
       {Type::int_type(), Type::int_type(), true}, {Type::int_type(), Type::double_type(), false},
   };
   for (auto& c : cases) {
@@ -53,6 +63,10 @@ TEST(Any, ConversionsRaiseTheCastException) {
   EXPECT_EQ(Any(2).as_double(), 2.0);
   EXPECT_EQ(Any(2.0).as_int(), 2);
   EXPECT_THROW(Any(2.5).as_int(), CastException);
+  // Every whole double inside the int64 range converts; 2^63 does not fit.
+  EXPECT_EQ(Any(9.21e18).as_int64(), std::int64_t(9210000000000000000));
+  EXPECT_EQ(Any(-9223372036854775808.0).as_int64(), INT64_MIN);
+  EXPECT_THROW(Any(9223372036854775808.0).as_int64(), CastException);
   EXPECT_THROW(Any(1).as_bool(), CastException);
   EXPECT_THROW(Any("x").as_double(), CastException);
   try {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Core.h"
 #include "platform/testing/Harness.h"
 
@@ -24,6 +26,10 @@ TEST(VirtualClock, FiresAlarmsInTimeOrderAndRunsTheQueueAfterEach) {
   repeat.stop();
   h.advance(5);
   EXPECT_EQ(log.size(), want.size());
+  // Time does not go back.
+  EXPECT_THROW(h.advance(-1), Error);
+  EXPECT_THROW(h.advance(std::nan("")), Error);
+  EXPECT_DOUBLE_EQ(h.now(), 6.0);
 }
 
 TEST(VirtualClock, AnAlarmDiesWithItsOwnerAndDateTimeFollowsTheClock) {

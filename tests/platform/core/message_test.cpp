@@ -53,7 +53,8 @@ TEST(Message, IdentityWithoutLocaliserAndTheCoreErrors) {
     EXPECT_EQ(e.condition(), String("args.size == 1"));
   }
   try {
-    String("ab").get(5);
+    (void)String("ab").get(5);
+    FAIL();
   } catch (const IndexError& e) {
     EXPECT_EQ(e.index(), 5);
     EXPECT_EQ(e.size(), 2);

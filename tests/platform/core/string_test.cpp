@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <random>
 
 #include "platform/core/Core.h"
@@ -27,6 +29,7 @@ TEST(String, FindAndSubstr) {
   EXPECT_EQ(s.substr(4), String("bc"));
   EXPECT_EQ(s.substr(1, 2), String("bc"));
   EXPECT_THROW(s.substr(7), IndexError);
+  EXPECT_EQ(s.substr(2, PTRDIFF_MAX), String("cabc"));  // a length past the end runs to the end
   EXPECT_THROW(s.get(6), IndexError);
   EXPECT_TRUE(String("On").equal("ON", true));
 }
@@ -79,6 +82,13 @@ TEST(StringBuf, BoundsAndSelfInsert) {
   b.set_size(5);
   EXPECT_EQ(b.size(), 5u);
   EXPECT_EQ(b.get(4), u'\0');
+  // A length too large to add to the index is still a removal past the end.
+  StringBuf big(String("hello"));
+  EXPECT_THROW(big.remove(1, SIZE_MAX, true), IndexError);
+  EXPECT_EQ(big.to_String(), String("hello"));
+  EXPECT_EQ(big.remove(1, SIZE_MAX, false), 4u);
+  EXPECT_EQ(big.to_String(), String("h"));
+  EXPECT_EQ(StringBuf(String("hello")).substr(3, PTRDIFF_MAX), String("lo"));
   StringBuf c(String("ab"));
   c.insert(1, std::u16string_view(&c.to_u16string()[0], 2));
   EXPECT_EQ(c.to_String(), String("aabb"));

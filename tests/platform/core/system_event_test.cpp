@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -84,4 +86,15 @@ TEST_F(SystemEventQueueTest, AnUnknownOrEndedThreadRefusesAndFreesTheEvent) {
     EXPECT_EQ(log, (std::vector<std::string>{"late free"})) << "thread " << tid;
     EXPECT_EQ(pending_system_events(tid), 0u);
   }
+}
+
+TEST_F(SystemEventQueueTest, AnUnboundedWaitEndsWhenAnEventArrives) {
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    enqueue_system_event_for_thread_id_aux(probe(log, "late"), me);
+  });
+  std::size_t handled = dispatch_system_events(1, std::numeric_limits<double>::infinity());
+  sender.join();
+  EXPECT_EQ(handled, 1u);
+  EXPECT_EQ(log.front(), "late handle");
 }

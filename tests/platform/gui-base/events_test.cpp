@@ -176,6 +176,44 @@ TEST_F(EventsTest, CommandContextMakesEachCommandOnce) {
   EXPECT_FALSE(copy->enabled());
   EXPECT_FALSE(ctx->get_command("paste")->enabled());  // not writable
   EXPECT_EQ(ctx->copies, 1);
+  // A command held past its context (a bound button keeps one) is disabled and runs nothing.
+  ctx->set_option(opt::enabled, true);
+  Ref<Command> kept(copy);
+  Ref<Command> kept_delete(ctx->get_command("delete"));
+  ctx = nullptr;
+  EXPECT_FALSE(kept->enabled());
+  EXPECT_FALSE(kept->do_command());
+  EXPECT_FALSE(kept_delete->enabled());
+}
+
+TEST_F(EventsTest, AnUpdateMayMakeFurtherCommands) {
+  // Each command's update asks the context for more, as a command that depends on others would.
+  struct Ctx : CommandContext {
+    int made = 0;
+    int updates = 0;
+    Ref<Command> create_command(const String& name) override {
+      ++made;
+      struct Asking : Command {
+        Ctx* ctx = nullptr;
+        int n = 0;
+        void update() override {
+          ++ctx->updates;
+          for (int i = 0; i < 8; ++i) ctx->get_command(String("c") + String::from_int(n * 8 + i + 1));
+        }
+      };
+      Ref<Asking> c(new Asking());
+      c->ctx = this;
+      c->n = made;
+      return c;
+    }
+  } ctx;
+  ctx.get_command("c0");
+  ctx.request_update_commands();  // c0 makes eight more while the context walks its commands
+  EXPECT_EQ(ctx.made, 9);
+  EXPECT_EQ(ctx.updates, 1);  // the commands made meanwhile wait for the next request
+  ctx.request_update_commands();
+  EXPECT_EQ(ctx.updates, 10);
+  EXPECT_EQ(ctx.made, 9 + 64);
 }
 
 TEST_F(EventsTest, TestHooksRecordAndFallBack) {

@@ -32,6 +32,18 @@ TEST(GraphicTree, AGraphicHasOneParentAndAddingElsewhereMovesIt) {
   outer->add(inner);
   EXPECT_THROW(inner->add(outer), Error);
   EXPECT_THROW(outer->add(outer), Error);
+  // A refused replacement keeps what was there.
+  auto holder = make<Frame>();
+  auto content = make<VBox>();
+  holder->add(content);
+  EXPECT_THROW(content->add(holder), Error);
+  auto framed = make<Frame>();
+  content->add(framed);
+  framed->add(text("kept"));
+  EXPECT_THROW(framed->add(holder, true), Error);
+  EXPECT_EQ(framed->get_text(), String("kept"));
+  EXPECT_THROW(content->replace(*framed, holder), Error);
+  EXPECT_EQ(framed->parent(), content.get());
   // Order and index operations.
   auto box = make<HBox>("a", "b", "c");
   box->add_at(text("first"), 0);
@@ -97,6 +109,11 @@ TEST(Graphic, StyleElementAndGeometry) {
   EXPECT_NEAR(y.points(), 6, 1e-9);
   auto stranger = make<Frame>();
   EXPECT_FALSE(child->transform_coordinates(x, y, *stranger));
+  // Size specs are values: equal ones are equal and hash alike, as hashed lookups expect.
+  Any a(ensure_min_size(pt(3))), b(ensure_min_size(pt(3)));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.hash(), b.hash());
+  EXPECT_NE(a, Any(ensure_min_size(pt(4))));
 }
 
 }  // namespace

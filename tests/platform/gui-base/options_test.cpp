@@ -220,6 +220,16 @@ TEST_F(OptionsTest, OptionParentsThatAreNotGraphics) {
   root->set_option(Probe::level, 3);  // reaches the cell through the column
   EXPECT_EQ(cell->get_option(Probe::level), Any(3));
   EXPECT_EQ(cell->log, (Log{"level=8", "level=1", "level=3"}));
+  // A special parent below the graphic is refused, and the graphic still follows its graphical parent.
+  auto plain = make<Probe>();
+  root->add(plain);
+  auto below = make<Column>();
+  below->set_option_parent(plain.get());
+  EXPECT_THROW(plain->set_special_option_parent(below.get()), Error);
+  auto other = make<Probe>(kw("test-level", 5));
+  other->add(plain);
+  EXPECT_EQ(plain->option_parent(), other.get());
+  EXPECT_EQ(plain->get_option(Probe::level), Any(5));
   column = nullptr;  // a dying option parent leaves its children detached, quietly
   EXPECT_EQ(cell->option_parent(), nullptr);
   EXPECT_EQ(cell->get_option(Probe::level), Any(1));
@@ -247,6 +257,33 @@ TEST(OptionsReentry, AHandlerMayChangeTheOptionItHears) {
   EXPECT_FALSE(parent->has_local_option(SelfCleaning::flag));
   EXPECT_FALSE(parent->get_bool(SelfCleaning::flag));
   EXPECT_FALSE(child->get_bool(SelfCleaning::flag));
+}
+
+// A validator that loads more declarations (as a package loaded on first use would) and reads an option.
+class LoadingProbe : public Box {
+public:
+  int checks = 0;
+  void load_more(const Any&) {
+    for (int i = 0; i < 64; ++i)  // enough to move the declarations of a vector-held key
+      declare_option<LoadingProbe>("test-loading", OptionScope::local, Type::any_type(), i);
+    (void)get_option(opt::font_family);  // a read that rebuilds the resolution tables
+  }
+  void count(const Any&) { ++checks; }
+  static const OptionKey& loading;
+};
+class CountingLoadingProbe : public LoadingProbe {};
+const OptionKey& LoadingProbe::loading = declare_option<LoadingProbe>(
+    "test-loading", OptionScope::local, Type::any_type(), nullptr, nullptr, &LoadingProbe::load_more);
+const OptionKey& counting_loading = declare_option<CountingLoadingProbe>(
+    "test-loading", OptionScope::local, Type::any_type(), nullptr, nullptr, &CountingLoadingProbe::count);
+
+TEST(OptionsReentry, DeclarationsMadeByAValidatorLeaveTheRunningChecksIntact) {
+  test::Harness h;
+  auto p = make<CountingLoadingProbe>();
+  p->set_option(LoadingProbe::loading, 1);
+  p->set_option(LoadingProbe::loading, 2);
+  EXPECT_EQ(p->checks, 2);
+  EXPECT_EQ(p->get_option(LoadingProbe::loading), Any(2));
 }
 
 TEST(OptionsCache, DeepReadsFollowChangesAndMoves) {

@@ -30,6 +30,7 @@ TEST(AlignSpec, NamesNumbersAndRefusals) {
   EXPECT_THROW(calc_valign_spec("left"), Error);  // a horizontal name is not vertical
   try {
     calc_valign_spec("middle");
+    FAIL();
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), String("Invalid valign value: 'middle'"));
   }
