@@ -4,6 +4,7 @@ namespace orvo {
 
 UndoStretch typing_deletion_stretch(int selection_start, int selection_size, int caret, int count, bool forward,
                                     int text_size) {
+  count = std::max(count, 0);
   if (selection_size > 0) return {selection_start, selection_size};
   if (forward) return {caret, std::max(0, std::min(count, text_size - caret))};
   return {std::max(caret - count, 0), std::min(count, caret)};

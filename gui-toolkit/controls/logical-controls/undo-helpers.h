@@ -223,6 +223,7 @@ public:
 
   // Forward deletion while typing: what goes starts after the typed text.
   void delete_(Target& control, int n) override {
+    if (n <= 0) return;
     String value = control.undo_value();
     const int from = this->index + buf_size(redo_buf), size = static_cast<int>(value.size());
     if (from > size) return;
@@ -234,6 +235,7 @@ public:
 
   // Backward deletion while typing: typed characters go first, then what stood before the run.
   void backspace(Target& control, int n) override {
+    if (n <= 0) return;  // nothing deleted; also keeps a missing redo-buf untouched
     const int typed = buf_size(redo_buf);
     if (n <= typed) {
       redo_buf->set_size(typed - n);

@@ -83,10 +83,12 @@ void TypingRichTextStringUndoItem::append(char16_t c) {
 }
 
 void TypingRichTextStringUndoItem::delete_(RichUndoTarget&, int n) {
+  if (n <= 0) return;
   length = std::min(index + length + n, original_value->size()) - index;
 }
 
 void TypingRichTextStringUndoItem::backspace(RichUndoTarget&, int n) {
+  if (n <= 0) return;
   const int typed = rich_size(redo_buf);
   if (n < typed) {
     redo_buf->set_size(typed - n);

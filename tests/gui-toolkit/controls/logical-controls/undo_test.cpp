@@ -327,6 +327,41 @@ TEST(TextUndo, BackspaceAndForwardDeleteExtendTheRun) {
   EXPECT_EQ(f.value(), String());
 }
 
+// A deletion of nothing (a count of 0 or less) reported during a run changes neither the item nor the text
+// the run undoes to; a deletion run holds no typed text at all.
+TEST(TextUndo, DeletionsOfNothingLeaveTheRunAlone) {
+  PlainField f(u"abc");
+  f.select(3, 3);
+  f.delete_key(false);                         // a run of deletions: no typed text
+  f.record_typing_deletion_for_undo(0, false);
+  f.record_typing_deletion_for_undo(0, true);
+  f.type(u'x');
+  f.record_typing_deletion_for_undo(-2, false);
+  f.record_typing_deletion_for_undo(-2, true);
+  auto* item = static_cast<TypingStringUndoItem*>(f.current_typing_undo_item());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->redo_buf->to_String(), String(u"x"));
+  EXPECT_EQ(item->undo_buf->to_String(), String(u"c"));
+  f.undo();
+  EXPECT_EQ(f.value(), String(u"abc"));
+  f.redo();
+  EXPECT_EQ(f.value(), String(u"abx"));
+
+  RichArea a(*styled(u"abc", {{0, false}}));
+  a.select(3, 3);
+  a.delete_key(false);
+  a.record_typing_deletion_for_undo(0, false);
+  a.type(u'x');
+  a.record_typing_deletion_for_undo(-2, false);
+  a.record_typing_deletion_for_undo(-2, true);
+  auto* rich_item = static_cast<TypingRichTextStringUndoItem*>(a.current_typing_undo_item());
+  ASSERT_NE(rich_item, nullptr);
+  EXPECT_EQ(rich_item->redo_buf->to_String(), String(u"x"));
+  EXPECT_EQ(rich_item->length, 1);
+  a.undo();
+  EXPECT_EQ(a.model->to_String(), String(u"abc"));
+}
+
 TEST(TextUndo, TypingOverASelectionRestoresItSelected) {
   PlainField f(u"abcd");
   f.select(1, 3);
@@ -525,24 +560,38 @@ TEST(TextUndo, RichReplacementRestoresStyledText) {
 
 // ---- Property: undo all and redo all ----------------------------------------------------------------------
 
-template <class Field, class Snapshot>
-void undo_redo_property(unsigned seed, Field& f, const std::function<void(std::mt19937&)>& random_edit,
-                        const Snapshot& snapshot, const std::function<bool(const typename Snapshot::result_type&,
-                                                                           const typename Snapshot::result_type&)>& same) {
+// After every edit the state is kept as the one that belongs to the number of applied items; every undo
+// and every redo must then land exactly on the state kept for where it arrives. same(now, kept, redo?).
+template <class Field, class Edit, class Snapshot, class Same>
+void undo_redo_property(unsigned seed, Field& f, Edit random_edit, Snapshot snapshot, Same same) {
   std::mt19937 rng(seed);
   f.request_undo_stack_depth_limit(-1);
-  auto start = snapshot();
-  for (int step = 0; step < 60; ++step) random_edit(rng);
-  auto end = snapshot();
-  while (f.can_undo()) f.undo();
-  ASSERT_TRUE(same(snapshot(), start)) << "seed " << seed << " after undo all";
-  while (f.can_redo()) f.redo();
-  ASSERT_TRUE(same(snapshot(), end)) << "seed " << seed << " after redo all";
+  std::vector<decltype(snapshot())> states{snapshot()};
+  for (int step = 0; step < 60; ++step) {
+    random_edit(rng);
+    states.resize(f.redo_index + 1, states.back());
+    states[f.redo_index] = snapshot();
+  }
+  ASSERT_EQ(f.redo_index, f.stack_size());
+  while (f.can_undo()) {
+    f.undo();
+    ASSERT_TRUE(same(snapshot(), states[f.redo_index], false)) << "seed " << seed << " after undo to " << f.redo_index;
+  }
+  ASSERT_EQ(f.redo_index, 0);
+  while (f.can_redo()) {
+    f.redo();
+    ASSERT_TRUE(same(snapshot(), states[f.redo_index], true)) << "seed " << seed << " after redo to " << f.redo_index;
+  }
+  ASSERT_EQ(f.redo_index, static_cast<int>(states.size()) - 1);
 }
 
-TEST(TextUndo, UndoAllAndRedoAllPlain) {
+// Odd seeds start from an empty, unset field, so that undo also has to give the unset state back. Redo
+// cannot mark a field set whose redone text is empty (replacing nothing by nothing is no edit), so there
+// only the text is compared; the combo box's items never record an unset state at all.
+template <class Field>
+void plain_undo_redo_property(bool unset_restored) {
   for (unsigned seed = 1; seed <= 150; ++seed) {
-    PlainField f(u"Hello world\nsecond line");
+    Field f(seed % 2 ? u"" : u"Hello world\nsecond line");
     auto edit = [&](std::mt19937& rng) {
       auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
       const int n = f.model->size();
@@ -557,39 +606,58 @@ TEST(TextUndo, UndoAllAndRedoAllPlain) {
         case 9: f.model->splice(String(u"@"), pick(0, n)); break;
       }
     };
-    using Snap = std::function<std::pair<String, bool>()>;
-    Snap snap = [&] { return std::make_pair(f.value(), f.has_value()); };
-    undo_redo_property<PlainField, Snap>(seed, f, edit, snap,
-                                         [](const std::pair<String, bool>& a, const std::pair<String, bool>& b) { return a == b; });
+    auto snap = [&] { return std::make_pair(f.value(), f.has_value()); };
+    auto same = [&](const std::pair<String, bool>& now, const std::pair<String, bool>& kept, bool redo) {
+      if (!(now.first == kept.first)) return false;
+      if (!unset_restored || (redo && now.first.empty())) return true;
+      return now.second == kept.second;
+    };
+    undo_redo_property(seed, f, edit, snap, same);
   }
 }
 
+TEST(TextUndo, UndoAllAndRedoAllPlain) { plain_undo_redo_property<PlainField>(true); }
+TEST(TextUndo, UndoAllAndRedoAllComboBox) { plain_undo_redo_property<ComboText>(false); }
+
 TEST(TextUndo, UndoAllAndRedoAllRich) {
   for (unsigned seed = 1; seed <= 150; ++seed) {
-    RichArea a(*styled(u"Hello world\nsecond line", {{0, false}, {6, true}, {14, false}}));
+    RichArea a(seed % 2 ? *styled(u"", {{0, false}}) : *styled(u"Hello world\nsecond line", {{0, false}, {6, true}, {14, false}}));
     auto edit = [&](std::mt19937& rng) {
       auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
       const int n = a.model->size();
-      switch (pick(0, 10)) {
+      switch (pick(0, 11)) {
         case 0: case 1: case 2: a.type(pick(0, 4) ? u'a' + pick(0, 25) : u'\n'); break;
         case 3: a.delete_key(false); break;
         case 4: a.delete_key(true); break;
         case 5: a.range->set_point(pick(0, n)); break;
         case 6: a.select(pick(0, n), pick(0, n)); break;
         case 7: a.replace_selection_with_string(String(pick(0, 1) ? u"P\nQ" : u"")); break;
-        case 8:
+        case 8:  // as the attribute commands, only over a selection (an empty one would mark the area set)
+          if (a.range->collapsed()) break;
           if (pick(0, 1)) a.set_attribute("font-weight", Any(pick(0, 1) ? "bold" : "normal"));
           else a.set_attribute("text-underline?", Any(pick(0, 1) == 1));
           break;
         case 9: a.replace_selection_with_rich_string(*styled(u"RRR", {{0, true}, {pick(1, 2), false}})); break;
         case 10: a.model->splice(String(u"@"), pick(0, n)); break;
+        case 11: {  // an attribute change made to the model directly: over the text of an open typing run it
+                    // is folded into that run, elsewhere it is an item of its own
+          int lo = 0, hi = n;
+          if (auto* t = static_cast<TypingRichTextStringUndoItem*>(a.current_typing_undo_item())) {
+            lo = t->index;
+            hi = t->index + (t->redo_buf ? t->redo_buf->size() : 0);
+          }
+          const int s = pick(lo, hi), l = pick(s, hi);
+          a.model->set_attribute("font-style", Any(pick(0, 1) ? "italic" : "normal"), s, l);
+          break;
+        }
       }
     };
-    using Snap = std::function<std::pair<Ref<RichTextString>, bool>()>;
-    Snap snap = [&] { return std::make_pair(a.undo_value()->clone(), a.has_value()); };
-    undo_redo_property<RichArea, Snap>(
-        seed, a, edit, snap, [](const std::pair<Ref<RichTextString>, bool>& x, const std::pair<Ref<RichTextString>, bool>& y) {
-          return x.second == y.second && same_rich(*x.first, *y.first);
-        });
+    auto snap = [&] { return std::make_pair(a.undo_value()->clone(), a.has_value()); };
+    auto same = [](const std::pair<Ref<RichTextString>, bool>& now, const std::pair<Ref<RichTextString>, bool>& kept,
+                   bool redo) {
+      // As for the plain field, redo cannot mark set an area whose redone text is empty.
+      return same_rich(*now.first, *kept.first) && (now.second == kept.second || (redo && now.first->empty()));
+    };
+    undo_redo_property(seed, a, edit, snap, same);
   }
 }
