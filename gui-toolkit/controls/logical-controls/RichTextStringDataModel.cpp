@@ -277,6 +277,13 @@ const TextStyle& style_at(const TextStyles& styles, int index, int size) {
   return *get_style_for_index(styles, index, size, false).style;
 }
 
+bool equal_runs(const TextStyles& a, const TextStyles& b, bool distinguish) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i]->index != b[i]->index || !a[i]->equal(*b[i], distinguish)) return false;
+  return true;
+}
+
 }  // namespace rich_runs
 
 // ---- RichTextString -------------------------------------------------------------------------------------
@@ -357,11 +364,7 @@ int RichTextString::get_run_limit(int index) const {
 }
 
 bool RichTextString::equal(const RichTextString& other, bool distinguish) const {
-  if (!(rep_ == other.rep_) || styles_.size() != other.styles_.size()) return false;
-  for (std::size_t i = 0; i < styles_.size(); ++i)
-    if (styles_[i]->index != other.styles_[i]->index || !styles_[i]->equal(*other.styles_[i], distinguish))
-      return false;
-  return true;
+  return rep_ == other.rep_ && rich_runs::equal_runs(styles_, other.styles_, distinguish);
 }
 
 bool RichTextString::equals(const Object& other) const {
@@ -499,6 +502,11 @@ String RichTextString::publish(RichTextStringFormatType format, StringBuf* out, 
   StringBuf& o = out ? *out : local;
   const bool source = format == RichTextStringFormatType::orvo_source_fragment;
   put(o, source ? "{paragraph " : "<p>");
+  // An attribute written as name=value, in a source fragment (quoted when it is text), as name: value; in CSS.
+  auto attribute = [&](const char* name, const std::string& value, bool text_value) {
+    if (source) put(o, std::string(name) + "=" + (text_value ? "\"" + value + "\"" : value) + ", ");
+    else put(o, std::string(name) + ": " + value + "; ");
+  };
   const String text = to_String();
   for (std::size_t r = 0; r < styles_.size(); ++r) {
     const TextStyle& s = *styles_[r];
@@ -506,39 +514,27 @@ String RichTextString::publish(RichTextStringFormatType format, StringBuf* out, 
     const int limit = std::clamp(rich_runs::get_style_limit(r, styles_, size()), start, size());
     auto shown = [&](int a) { return !distinguish || s.is_set(a); };
     const std::u16string_view run = text.view().substr(start, limit - start);
+    put(o, source ? "{text " : "<span style=\"");
+    if (shown(TextStyle::font_family)) {
+      put(o, source ? "font-family=" : "font-family: ");
+      if (source) put_source_string(o, s.effective_font_family());
+      else put_css_family(o, s.effective_font_family());
+      put(o, source ? ", " : "; ");
+    }
+    if (shown(TextStyle::font_size)) attribute("font-size", points_text(s.effective_font_size()) + "pt", false);
+    if (shown(TextStyle::font_weight)) attribute("font-weight", font_weight_name(s.effective_font_weight()).to_utf8(), true);
+    if (shown(TextStyle::font_style)) attribute("font-style", font_style_name(s.effective_font_style()).to_utf8(), true);
+    if (shown(TextStyle::color)) attribute("color", hex_color(*s.effective_color()), true);
+    const bool u = s.effective_text_underline(), l = s.effective_text_line_through();
     if (source) {
-      put(o, "{text ");
-      if (shown(TextStyle::font_family)) {
-        put(o, "font-family=");
-        put_source_string(o, s.effective_font_family());
-        put(o, ", ");
-      }
-      if (shown(TextStyle::font_size)) put(o, "font-size=" + points_text(s.effective_font_size()) + "pt, ");
-      if (shown(TextStyle::font_weight)) put(o, "font-weight=\"" + font_weight_name(s.effective_font_weight()).to_utf8() + "\", ");
-      if (shown(TextStyle::font_style)) put(o, "font-style=\"" + font_style_name(s.effective_font_style()).to_utf8() + "\", ");
-      if (shown(TextStyle::color)) put(o, "color=\"" + hex_color(*s.effective_color()) + "\", ");
-      if (shown(TextStyle::text_underline))
-        put(o, std::string("text-underline?=") + (s.effective_text_underline() ? "true" : "false") + ", ");
-      if (shown(TextStyle::text_line_through))
-        put(o, std::string("text-line-through?=") + (s.effective_text_line_through() ? "true" : "false") + ", ");
+      if (shown(TextStyle::text_underline)) attribute("text-underline?", u ? "true" : "false", false);
+      if (shown(TextStyle::text_line_through)) attribute("text-line-through?", l ? "true" : "false", false);
       escapify_orvo_source(o, run);
       put(o, "}");
     } else {
-      put(o, "<span style=\"");
-      if (shown(TextStyle::font_family)) {
-        put(o, "font-family: ");
-        put_css_family(o, s.effective_font_family());
-        put(o, "; ");
-      }
-      if (shown(TextStyle::font_size)) put(o, "font-size: " + points_text(s.effective_font_size()) + "pt; ");
-      if (shown(TextStyle::font_weight)) put(o, "font-weight: " + font_weight_name(s.effective_font_weight()).to_utf8() + "; ");
-      if (shown(TextStyle::font_style)) put(o, "font-style: " + font_style_name(s.effective_font_style()).to_utf8() + "; ");
-      if (shown(TextStyle::color)) put(o, "color: " + hex_color(*s.effective_color()) + "; ");
-      if (!distinguish || s.is_set(TextStyle::text_underline) || s.is_set(TextStyle::text_line_through)) {
-        bool u = s.effective_text_underline(), l = s.effective_text_line_through();
+      if (!distinguish || s.is_set(TextStyle::text_underline) || s.is_set(TextStyle::text_line_through))
         put(o, std::string("text-decoration: ") +
                    (u && l ? "underline line-through" : u ? "underline" : l ? "line-through" : "none") + ";");
-      }
       put(o, "\">");
       put_html_escaped(o, run, true);
       put(o, "</span>");
@@ -646,8 +642,8 @@ std::pair<Ref<RichTextString>, bool> RichTextString::create_from_orvo_source_fra
 
 // ---- RichTextStringDataModel ------------------------------------------------------------------------------
 
-RichTextStringDataModel::RichTextStringDataModel(const RichTextString& text)
-    : rep_(text.rep()), styles_(rich_runs::copy(text.styles())) {
+RichTextStringDataModel::RichTextStringDataModel(const RichTextString& text) : styles_(rich_runs::copy(text.styles())) {
+  rep_ = text.rep();
   rich_runs::maybe_add_default_style(styles_);
 }
 
@@ -665,15 +661,14 @@ void RichTextStringDataModel::init(Args& args) {
   StringDataModel::init(args);
 }
 
-void RichTextStringDataModel::drop_caches() {
-  cached_string_.reset();
+void RichTextStringDataModel::drop_rich_caches() {
   cached_distinguished_ = nullptr;
   cached_undistinguished_ = nullptr;
 }
 
-String RichTextStringDataModel::to_String() const {
-  if (!cached_string_) cached_string_ = rep_.to_String();
-  return *cached_string_;
+void RichTextStringDataModel::drop_caches() {
+  drop_cached_string();
+  drop_rich_caches();
 }
 
 void RichTextStringDataModel::splice(const String& text, int index) {
@@ -696,13 +691,6 @@ void RichTextStringDataModel::remove(int index, int length, bool error_if_missin
   styles_ = rich_runs::remove_range_from_styles(index, length, size(), std::move(styles_));
   if (length > 0) rep_.remove(index, length);
   notify_observers(Any(Ref<Object>(new StringRemoveMessage(index, length))));
-}
-
-void RichTextStringDataModel::clear() { remove(0, size()); }
-
-void RichTextStringDataModel::set_contents(const String& text) {
-  clear();
-  splice(text, 0);
 }
 
 void RichTextStringDataModel::splice_rich_string(int index, const RichTextString& r) {
@@ -763,8 +751,7 @@ void RichTextStringDataModel::set_attribute(const String& key, const Any& value,
   // Convert first, so that a value of the wrong type changes nothing.
   TextStyle probe;
   probe.set_attribute(a, value);
-  cached_distinguished_ = nullptr;
-  cached_undistinguished_ = nullptr;
+  drop_rich_caches();
   styles_ = rich_runs::set_attribute_on_styles(a, value, start, limit, size(), std::move(styles_));
   notify_observers(Any(Ref<Object>(new SetAttributeMessage(key, value, start, limit))));
 }
@@ -795,11 +782,7 @@ Ref<RichTextString> RichTextStringDataModel::to_RichTextString(bool distinguish)
 }
 
 bool RichTextStringDataModel::equal_to_value(const RichTextString& text, bool distinguish) const {
-  if (!(rep_ == text.rep()) || styles_.size() != text.styles().size()) return false;
-  for (std::size_t i = 0; i < styles_.size(); ++i)
-    if (styles_[i]->index != text.styles()[i]->index || !styles_[i]->equal(*text.styles()[i], distinguish))
-      return false;
-  return true;
+  return rep_ == text.rep() && rich_runs::equal_runs(styles_, text.styles(), distinguish);
 }
 
 // ---- RichTextStringDataModelWritableRange -----------------------------------------------------------------

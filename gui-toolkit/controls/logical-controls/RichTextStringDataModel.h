@@ -131,6 +131,8 @@ TextStyles set_attribute_on_styles(int attribute, const Any& value, int start, i
                                    TextStyles styles);
 // The effective style of the character at index.
 const TextStyle& style_at(const TextStyles& styles, int index, int size);
+// The same number of runs, each beginning at the same index with equal attributes.
+bool equal_runs(const TextStyles& a, const TextStyles& b, bool distinguish_unset_attributes);
 
 }  // namespace rich_runs
 
@@ -211,19 +213,13 @@ public:
   int start, limit;
 };
 
-class RichTextStringDataModel : public StringDataModel {
+class RichTextStringDataModel : public BufferedStringDataModel {
 public:
   RichTextStringDataModel() { styles_.push_back(TextStyle::default_style(0)); }
   explicit RichTextStringDataModel(const RichTextString& text);
   // make<RichTextStringDataModel>(rich text or String)
   void init(Args& args) override;
 
-  char16_t get(int index) const override { return rep_.get(index); }
-  String to_String() const override;
-  int size() const override { return static_cast<int>(rep_.size()); }
-  String substr(int start, int length) const override { return rep_.substr(start, length); }
-  void set_contents(const String& text) override;
-  void clear() override;
   void splice(const String& text, int index) override;
   // Also announces a removal of nothing; a removal cut short is announced with the length removed.
   void remove(int index, int length = 1, bool error_if_missing = true) override;
@@ -241,10 +237,9 @@ public:
 
 private:
   void drop_caches();
+  void drop_rich_caches();
 
-  StringBuf rep_;
   TextStyles styles_;
-  mutable std::optional<String> cached_string_;
   mutable Ref<RichTextString> cached_distinguished_, cached_undistinguished_;
 };
 

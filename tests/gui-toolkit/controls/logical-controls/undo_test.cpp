@@ -19,6 +19,43 @@ namespace {
 
 // ---- Fixtures -------------------------------------------------------------------------------------------
 
+// What both fixtures do as their controls do.
+
+// After inserting at `at`: select the inserted text, anchor at its start and point after it.
+template <class Range>
+void select_inserted(Range& range, int at) {
+  range.swap_anchor_and_point();
+  range.set_point(at);
+  range.swap_anchor_and_point();
+}
+
+// A model message, recorded as the text controls record it.
+template <class Control>
+void record_model_message(Control& c, const Any& m) {
+  if (auto* s = m.as<StringSpliceMessage>()) c.record_undo_item(c.create_splice_undo_item(*s));
+  else if (auto* r = m.as<StringRemoveMessage>()) c.record_undo_item(c.create_remove_undo_item(*r));
+  else c.record_undo_item(c.create_generic_undo_item());
+}
+
+// The UI object's keys: report to undo first, then edit with recording off.
+template <class Control>
+void type_key(Control& c, char16_t ch) {
+  c.record_typing_for_undo(ch);
+  RecordingOff<Control> off(c);
+  c.replace_selection_with_string(String::from_char(ch));
+  c.range->collapse_to_point();
+}
+
+template <class Control>
+void delete_key(Control& c, bool forward) {
+  auto& r = *c.range;
+  if (r.collapsed() && (forward ? r.point() == c.model->size() : r.point() == 0)) return;
+  c.record_typing_deletion_for_undo(1, forward);
+  RecordingOff<Control> off(c);
+  if (r.collapsed()) r.set_anchor(r.point() + (forward ? 1 : -1));
+  c.delete_selection();
+}
+
 // A one-model text control over a plain string model: the value setter, the edit operations and the
 // model and selection handling of the text controls. Base is StringUndoTarget or ComboBoxUndoTarget.
 template <class Base>
@@ -71,9 +108,7 @@ struct PlainFieldOf : Base, Observer {
     if (!text.empty()) {
       const int at = range->point();
       range->insert_string_at_point(text);
-      range->swap_anchor_and_point();
-      range->set_point(at);
-      range->swap_anchor_and_point();
+      select_inserted(*range, at);
     }
     if (!text.empty() || had_selection) set_value(model->to_String());
   }
@@ -95,11 +130,7 @@ struct PlainFieldOf : Base, Observer {
       if (this->record_for_undo) this->combine_typing_undo = false;
       return;
     }
-    if (this->record_for_undo) {
-      if (auto* s = m.as<StringSpliceMessage>()) this->record_undo_item(this->create_splice_undo_item(*s));
-      else if (auto* r = m.as<StringRemoveMessage>()) this->record_undo_item(this->create_remove_undo_item(*r));
-      else this->record_undo_item(this->create_generic_undo_item());
-    }
+    if (this->record_for_undo) record_model_message(*this, m);
     String text = model->to_String();
     if (!text.empty()) {
       has_value_ = true;
@@ -107,23 +138,8 @@ struct PlainFieldOf : Base, Observer {
     }
   }
 
-  // What the UI object does for keys: report to undo first, then edit with recording off.
-  void type(char16_t c) {
-    this->record_typing_for_undo(c);
-    RecordingOff<Base> off(*this);
-    replace_selection_with_string(String::from_char(c));
-    range->collapse_to_point();
-  }
-  void delete_key(bool forward) {
-    if (range->collapsed() && (forward ? range->point() == model->size() : range->point() == 0)) return;
-    this->record_typing_deletion_for_undo(1, forward);
-    RecordingOff<Base> off(*this);
-    if (range->collapsed()) {
-      if (forward) range->set_anchor(range->point() + 1);
-      else range->set_anchor(range->point() - 1);
-    }
-    delete_selection();
-  }
+  void type(char16_t c) { type_key(*this, c); }
+  void delete_key(bool forward) { ::delete_key(*this, forward); }
   void select(int anchor, int point) {
     range->set_anchor(anchor);
     range->set_point(point);
@@ -181,9 +197,7 @@ struct RichArea : RichUndoTarget, Observer {
     if (!text.empty()) {
       const int at = range->point();
       range->insert_string_at_point(text);
-      range->swap_anchor_and_point();
-      range->set_point(at);
-      range->swap_anchor_and_point();
+      select_inserted(*range, at);
     }
     if (!text.empty() || had_selection) has_value_ = true;
   }
@@ -198,9 +212,7 @@ struct RichArea : RichUndoTarget, Observer {
     if (r.size() <= 0) return;
     const int at = range->point();
     range->splice_rich_substring_at_point(r, 0, r.size());
-    range->swap_anchor_and_point();
-    range->set_point(at);
-    range->swap_anchor_and_point();
+    select_inserted(*range, at);
     has_value_ = true;
   }
 
@@ -227,30 +239,15 @@ struct RichArea : RichUndoTarget, Observer {
         previous_value_for_undo = undo_value();
         return;
       }
-    if (record_for_undo) {
-      if (auto* s = m.as<StringSpliceMessage>()) record_undo_item(create_splice_undo_item(*s));
-      else if (auto* r = m.as<StringRemoveMessage>()) record_undo_item(create_remove_undo_item(*r));
-      else record_undo_item(create_generic_undo_item());
-    }
+    if (record_for_undo) record_model_message(*this, m);
     if (!model->empty()) {
       has_value_ = true;
       previous_value_for_undo = undo_value();
     }
   }
 
-  void type(char16_t c) {
-    record_typing_for_undo(c);
-    RecordingOff<RichUndoTarget> off(*this);
-    replace_selection_with_string(String::from_char(c));
-    range->collapse_to_point();
-  }
-  void delete_key(bool forward) {
-    if (range->collapsed() && (forward ? range->point() == model->size() : range->point() == 0)) return;
-    record_typing_deletion_for_undo(1, forward);
-    RecordingOff<RichUndoTarget> off(*this);
-    if (range->collapsed()) range->set_anchor(range->point() + (forward ? 1 : -1));
-    delete_selection();
-  }
+  void type(char16_t c) { type_key(*this, c); }
+  void delete_key(bool forward) { ::delete_key(*this, forward); }
   void select(int anchor, int point) {
     range->set_anchor(anchor);
     range->set_point(point);
@@ -585,6 +582,22 @@ void undo_redo_property(unsigned seed, Field& f, Edit random_edit, Snapshot snap
   ASSERT_EQ(f.redo_index, static_cast<int>(states.size()) - 1);
 }
 
+// The edits every control sees: typing (sometimes a newline), deletion by key, caret moves and selections,
+// and a character spliced in by someone else. Answers false for a pick that is the caller's own.
+template <class Field, class Pick>
+bool common_edit(Field& f, int what, Pick& pick) {
+  const int n = f.model->size();
+  switch (what) {
+    case 0: case 1: case 2: f.type(pick(0, 4) ? u'a' + pick(0, 25) : u'\n'); return true;
+    case 3: f.delete_key(false); return true;
+    case 4: f.delete_key(true); return true;
+    case 5: f.range->set_point(pick(0, n)); return true;
+    case 6: f.select(pick(0, n), pick(0, n)); return true;
+    case 7: f.model->splice(String(u"@"), pick(0, n)); return true;
+  }
+  return false;
+}
+
 // Odd seeds start from an empty, unset field, so that undo also has to give the unset state back. Redo
 // cannot mark a field set whose redone text is empty (replacing nothing by nothing is no edit), so there
 // only the text is compared; the combo box's items never record an unset state at all.
@@ -594,17 +607,10 @@ void plain_undo_redo_property(bool unset_restored) {
     Field f(seed % 2 ? u"" : u"Hello world\nsecond line");
     auto edit = [&](std::mt19937& rng) {
       auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-      const int n = f.model->size();
-      switch (pick(0, 9)) {
-        case 0: case 1: case 2: f.type(pick(0, 5) ? u'a' + pick(0, 25) : u'\n'); break;
-        case 3: f.delete_key(false); break;
-        case 4: f.delete_key(true); break;
-        case 5: f.range->set_point(pick(0, n)); break;
-        case 6: f.select(pick(0, n), pick(0, n)); break;
-        case 7: f.replace_selection_with_string(String(std::u16string(pick(0, 3), u'P'))); break;
-        case 8: f.set_value(String(std::u16string(pick(0, 5), u'V'))); break;
-        case 9: f.model->splice(String(u"@"), pick(0, n)); break;
-      }
+      const int what = pick(0, 9);
+      if (common_edit(f, what, pick)) return;
+      if (what == 8) f.replace_selection_with_string(String(std::u16string(pick(0, 3), u'P')));
+      else f.set_value(String(std::u16string(pick(0, 5), u'V')));
     };
     auto snap = [&] { return std::make_pair(f.value(), f.has_value()); };
     auto same = [&](const std::pair<String, bool>& now, const std::pair<String, bool>& kept, bool redo) {
@@ -625,20 +631,16 @@ TEST(TextUndo, UndoAllAndRedoAllRich) {
     auto edit = [&](std::mt19937& rng) {
       auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
       const int n = a.model->size();
-      switch (pick(0, 11)) {
-        case 0: case 1: case 2: a.type(pick(0, 4) ? u'a' + pick(0, 25) : u'\n'); break;
-        case 3: a.delete_key(false); break;
-        case 4: a.delete_key(true); break;
-        case 5: a.range->set_point(pick(0, n)); break;
-        case 6: a.select(pick(0, n), pick(0, n)); break;
-        case 7: a.replace_selection_with_string(String(pick(0, 1) ? u"P\nQ" : u"")); break;
-        case 8:  // as the attribute commands, only over a selection (an empty one would mark the area set)
+      const int what = pick(0, 11);
+      if (common_edit(a, what, pick)) return;
+      switch (what) {
+        case 8: a.replace_selection_with_string(String(pick(0, 1) ? u"P\nQ" : u"")); break;
+        case 9:  // as the attribute commands, only over a selection (an empty one would mark the area set)
           if (a.range->collapsed()) break;
           if (pick(0, 1)) a.set_attribute("font-weight", Any(pick(0, 1) ? "bold" : "normal"));
           else a.set_attribute("text-underline?", Any(pick(0, 1) == 1));
           break;
-        case 9: a.replace_selection_with_rich_string(*styled(u"RRR", {{0, true}, {pick(1, 2), false}})); break;
-        case 10: a.model->splice(String(u"@"), pick(0, n)); break;
+        case 10: a.replace_selection_with_rich_string(*styled(u"RRR", {{0, true}, {pick(1, 2), false}})); break;
         case 11: {  // an attribute change made to the model directly: over the text of an open typing run it
                     // is folded into that run, elsewhere it is an item of its own
           int lo = 0, hi = n;
