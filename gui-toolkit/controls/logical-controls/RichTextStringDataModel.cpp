@@ -19,11 +19,13 @@ Ref<FillPattern> TextStyle::default_color = FillPattern::black();
 bool TextStyle::default_text_underline = false;
 bool TextStyle::default_text_line_through = false;
 
-const String& TextStyle::key_name(int attribute) {
-  static const String names[attribute_count] = {"font-family", "font-size", "font-weight", "font-style",
-                                                "color", "text-underline?", "text-line-through?"};
-  return names[attribute];
+const std::array<String, TextStyle::attribute_count>& TextStyle::known_attribute_keys() {
+  static const std::array<String, attribute_count> keys = {"font-family", "font-size", "font-weight", "font-style",
+                                                           "color", "text-underline?", "text-line-through?"};
+  return keys;
 }
+
+const String& TextStyle::key_name(int attribute) { return known_attribute_keys()[attribute]; }
 
 std::optional<int> TextStyle::find_attribute(const String& key) {
   for (int a = 0; a < attribute_count; ++a)
@@ -787,9 +789,21 @@ bool RichTextStringDataModel::equal_to_value(const RichTextString& text, bool di
 
 // ---- RichTextStringDataModelWritableRange -----------------------------------------------------------------
 
+namespace {
+void check_rich_model(const Object* model) {
+  ORVO_ASSERT(dynamic_cast<const RichTextStringDataModel*>(model), "data-model isa RichTextStringDataModel");
+}
+}  // namespace
+
+void RichTextStringDataModelWritableRange::init(Args& args) {
+  auto& pos = args.positional();
+  check_rich_model(pos.empty() ? nullptr : pos.front().object());
+  StringDataModelWritableRange::init(args);
+}
+
 Ref<RichTextStringDataModelWritableRange> RichTextStringDataModelWritableRange::create(
     const Ref<StringDataModel>& model, int anchor, int point) {
-  ORVO_ASSERT(dynamic_cast<RichTextStringDataModel*>(model.get()), "data-model isa RichTextStringDataModel");
+  check_rich_model(model.get());
   return create_as<RichTextStringDataModelWritableRange>(model, anchor, point);
 }
 

@@ -14,6 +14,7 @@
 // never shared between two arrays, so the rules below may move a style's index in place.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -33,6 +34,8 @@ public:
   static constexpr int attribute_count = 7;
   // "font-family", "font-size", "font-weight", "font-style", "color", "text-underline?", "text-line-through?"
   static const String& key_name(int attribute);
+  // The class variable known-attribute-keys: the seven keys in the order above.
+  static const std::array<String, attribute_count>& known_attribute_keys();
   // Raises "Unknown attribute '%s'".
   static int attribute_of(const String& key);
   static std::optional<int> find_attribute(const String& key);
@@ -245,6 +248,9 @@ private:
 
 class RichTextStringDataModelWritableRange : public StringDataModelWritableRange {
 public:
+  // make<RichTextStringDataModelWritableRange>(model, anchor, point); the model must be a
+  // RichTextStringDataModel, as for create.
+  void init(Args& args) override;
   // The model must be a RichTextStringDataModel.
   static Ref<RichTextStringDataModelWritableRange> create(const Ref<StringDataModel>& model, int anchor, int point);
   static Ref<RichTextStringDataModelWritableRange> from_Range(const StringDataModelRange& r);

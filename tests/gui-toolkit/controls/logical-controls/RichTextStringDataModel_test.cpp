@@ -101,6 +101,10 @@ TEST(TextStyle, AttributesDefaultsAndErrors) {
   EXPECT_TRUE(RichTextAttributeUnsetValue::is(fields->get_attribute("font-size", false)));
   EXPECT_EQ(fields->get_attribute("font-weight", false), bold);
   EXPECT_EQ(fields->get_attribute("text-underline?", false), Any(true));
+  std::vector<std::string> keys;
+  for (auto& k : TextStyle::known_attribute_keys()) keys.push_back(k.to_utf8());
+  EXPECT_EQ(keys, (std::vector<std::string>{"font-family", "font-size", "font-weight", "font-style", "color",
+                                            "text-underline?", "text-line-through?"}));
   auto font = s->effective_font();
   EXPECT_EQ(font->family(), String("sans-serif"));
   EXPECT_EQ(font->weight(), FontWeight::normal);
@@ -222,7 +226,13 @@ TEST(RichTextStringDataModel, WritableRange) {
   EXPECT_EQ(runs_of(m->styles()), "0:- 2:bu 5:- 6:i 8:-");
   r->splice_rich_substring_at_point(*rich(u"abc"), 1, 0);  // an empty stretch: nothing
   EXPECT_EQ(m->size(), 13);
-  EXPECT_THROW(RichTextStringDataModelWritableRange::create(StringDataModel::create(String("x")), 0, 0), AssertionFailure);
+  // A rich range needs a rich model, however it is made.
+  auto plain = StringDataModel::create(String("x"));
+  EXPECT_THROW(RichTextStringDataModelWritableRange::create(plain, 0, 0), AssertionFailure);
+  EXPECT_THROW(make<RichTextStringDataModelWritableRange>(Any(Ref<Object>(plain)), 0, 0), AssertionFailure);
+  auto made = make<RichTextStringDataModelWritableRange>(Any(Ref<Object>(m)), 0, 1);
+  made->set_attribute("font-style", Any("italic"));
+  EXPECT_EQ(runs_of(m->styles()), "0:i 1:- 2:bu 5:- 6:i 8:-");
 }
 
 TEST(RichTextString, ValueOperations) {
