@@ -277,8 +277,30 @@ TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
     auto effective = [&](int i) { return rich_runs::style_at(m->styles(), i, m->size()).clone(); };
     for (int step = 0; step < 250; ++step) {
       int n = static_cast<int>(text.size());
-      int op = pick(0, 9);
-      if (op < 3) {  // typing or pasting plain text
+      int op = pick(0, 11);
+      if (op == 10) {  // a removal that may reach past the end, cut short
+        int i = pick(0, n), len = pick(1, 6), removed = std::min(len, n - i);
+        m->remove(i, len, false);
+        text.erase(i, removed);
+        chars.erase(chars.begin() + i, chars.begin() + i + removed);
+      } else if (op == 11) {  // the whole text replaced: plain (default style), rich, or nothing
+        const int how = pick(0, 2);
+        std::u16string t(pick(0, 5), u'W');
+        // Clearing text leaves a default style; clearing an empty model keeps the one style it has.
+        Ref<TextStyle> cleared = n > 0 ? TextStyle::default_style(0) : effective(0);
+        if (how == 0) {
+          m->clear();
+          t.clear();
+        } else if (how == 1) {
+          m->set_contents(String(t));
+        } else {
+          m->set_rich_text_contents(RichTextString(String(t), {random_style()}));
+        }
+        Ref<TextStyle> s = rich_runs::style_at(m->styles(), 0, m->size()).clone();
+        if (how < 2) ASSERT_TRUE(s->equal(*cleared)) << "seed " << seed << " step " << step;
+        text = t;
+        chars.assign(t.size(), s);
+      } else if (op < 3) {  // typing or pasting plain text
         std::u16string t(pick(1, 3), pick(0, 4) ? u'a' + pick(0, 5) : u'\n');
         int i = pick(0, n);
         bool paragraph_start = i == 0 || text[i - 1] == u'\n';
