@@ -297,7 +297,7 @@ int checked_removal(const StringBuf& rep, int index, int length, bool error_if_m
   const int n = static_cast<int>(rep.size());
   if (index < 0 || index > n) aref_out_of_bounds(index, n);
   if (length < 0) length = 0;
-  if (index + length > n) {
+  if (length > n - index) {  // index + length could overflow
     if (error_if_missing) aref_out_of_bounds(static_cast<std::ptrdiff_t>(index) + length, n);
     length = n - index;
   }
@@ -343,7 +343,7 @@ void RichTextString::remove(int index, int length, bool error_if_missing) {
 Ref<RichTextString> RichTextString::rich_substr(int start, int length) const {
   if (length == 0) return nullptr;
   if (start < 0 || start > size()) aref_out_of_bounds(start, size());
-  if (length < 0 || start + length > size()) length = size() - start;
+  if (length < 0 || length > size() - start) length = size() - start;
   auto c = clone();
   c->remove(start + length, c->size() - (start + length));
   c->remove(0, start);

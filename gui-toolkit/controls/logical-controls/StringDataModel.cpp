@@ -81,14 +81,19 @@ Ref<StringDataModelRange> StringDataModelRange::from_Range(const StringDataModel
 
 void StringDataModelRange::handle_observer_message(Observable&, const Any& message) {
   const int before = size();
+  // In 64 bits: a plain range may hold any int, and the sums must not overflow.
+  using Wide = long long;
   if (auto* m = message.as<StringSpliceMessage>()) {
-    const int i = m->index, len = m->length, n = model_->size();
-    if (i <= point_) point_ = std::min(point_ + len, n);
-    if (i <= anchor_) anchor_ = std::min(anchor_ + len, n);
-  } else if (auto* m = message.as<StringRemoveMessage>()) {
-    const int i = m->index, len = m->length;
+    const Wide i = m->index, len = m->length, n = model_->size();
     auto follow = [&](int& p) {
-      if (i < p) p = i + len < p ? std::max(p - len, 0) : i;
+      if (i <= p) p = static_cast<int>(std::min(p + len, n));
+    };
+    follow(point_);
+    follow(anchor_);
+  } else if (auto* m = message.as<StringRemoveMessage>()) {
+    const Wide i = m->index, len = m->length;
+    auto follow = [&](int& p) {
+      if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, Wide(0)) : i);
     };
     follow(point_);
     follow(anchor_);

@@ -70,7 +70,8 @@ void TypingRichTextStringUndoItem::append(char16_t c) {
 
 void TypingRichTextStringUndoItem::delete_(RichUndoTarget&, int n) {
   if (n <= 0) return;
-  length = std::min(index + length + n, original_value->size()) - index;
+  // The end of the value bounds it; in 64 bits, so that no count overflows.
+  length = static_cast<int>(std::min<long long>(static_cast<long long>(length) + n, original_value->size() - index));
 }
 
 void TypingRichTextStringUndoItem::backspace(RichUndoTarget&, int n) {

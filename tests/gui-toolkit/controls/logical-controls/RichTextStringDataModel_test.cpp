@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,11 +179,12 @@ TEST(RichTextStringDataModel, MessagesAndAttributeQueries) {
   EXPECT_EQ(runs_of(m->styles()), "0:- 4:b");
   m->set_attribute("font-weight", bold, 7, 7);   // empty stretch: nothing
   m->remove(3, 0);                               // announced even with nothing removed
-  m->remove(8, 5, false);                        // cut short: the length removed is announced
+  m->remove(9, INT_MAX, false);                  // cut short: the length removed is announced
+  m->remove(8, 5, false);
   EXPECT_THROW(m->remove(2, 9), IndexError);     // refused before runs or text change
   EXPECT_THROW(m->splice(String(u"x"), 11), IndexError);
   EXPECT_THROW(m->set_attribute("font-size", Any("huge"), 0, 2), CastException);
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"set font-weight 5 7", "remove 3 0", "remove 8 2"}));
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"set font-weight 5 7", "remove 3 0", "remove 9 1", "remove 8 1"}));
   EXPECT_EQ(m->to_String(), String(u"01234567"));
   EXPECT_EQ(runs_of(m->styles()), "0:- 4:b");
 
@@ -256,6 +258,10 @@ TEST(RichTextString, ValueOperations) {
   EXPECT_THROW(r->remove(2, 5), IndexError);
   r->remove(2, 5, false);
   EXPECT_EQ(r->to_String(), String(u"he"));
+  // The largest length reads as "to the end", without overflow.
+  EXPECT_EQ(rich(u"abcdef")->rich_substr(2, INT_MAX)->to_String(), String(u"cdef"));
+  r->remove(1, INT_MAX, false);
+  EXPECT_EQ(r->to_String(), String(u"h"));
 }
 
 // Seeded random edits, checked after every step against a plain array of per-character styles.

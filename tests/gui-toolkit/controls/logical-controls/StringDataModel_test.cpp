@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,14 @@ TEST(StringDataModel, ValidatingSettersAndBoundaryErrors) {
   auto plain = StringDataModelRange::create(m, -3, 99);
   EXPECT_EQ(plain->anchor(), -3);
   EXPECT_EQ(plain->point(), 99);
+  // It still follows edits by the rules, which keep it inside the text from then on, even from the
+  // largest position.
+  auto far = StringDataModelRange::create(m, INT_MAX, INT_MAX);
+  m->splice(String(u"x"), 0);
+  EXPECT_EQ(plain->anchor(), -3);
+  EXPECT_EQ(plain->point(), 4);
+  EXPECT_EQ(far->point(), 4);
+  m->remove(0, 1);
   auto copy = StringDataModelWritableRange::from_Range(*r);
   EXPECT_EQ(copy->data_model().get(), m.get());
 }

@@ -2,6 +2,7 @@
 // a rich text area, each doing what its control does with the model, the selection and the undo history.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <sstream>
 
@@ -354,6 +355,8 @@ TEST(TextUndo, DeletionsOfNothingLeaveTheRunAlone) {
   auto* rich_item = static_cast<TypingRichTextStringUndoItem*>(a.current_typing_undo_item());
   ASSERT_NE(rich_item, nullptr);
   EXPECT_EQ(rich_item->redo_buf->to_String(), String(u"x"));
+  EXPECT_EQ(rich_item->length, 1);
+  rich_item->delete_(a, INT_MAX);  // a forward deletion is cut at the end of the value
   EXPECT_EQ(rich_item->length, 1);
   a.undo();
   EXPECT_EQ(a.model->to_String(), String(u"abc"));
