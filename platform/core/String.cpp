@@ -115,7 +115,7 @@ std::string String::to_utf8() const { return utf16_to_utf8(*rep_); }
 String String::substr(std::ptrdiff_t start, std::ptrdiff_t length) const {
   auto n = static_cast<std::ptrdiff_t>(size());
   if (start < 0 || start > n) aref_out_of_bounds(start, n);
-  if (length < 0 || start + length > n) length = n - start;
+  if (length < 0 || length > n - start) length = n - start;
   if (start == 0 && length == n) return *this;
   return String(rep_->substr(start, length));
 }
@@ -241,8 +241,9 @@ std::size_t StringBuf::remove(std::ptrdiff_t i, std::size_t length, bool error_i
   std::size_t len = size();
   if (i < 0 || static_cast<std::size_t>(i) > len) aref_out_of_bounds(i, len);
   std::size_t start = static_cast<std::size_t>(i);
-  if (start + length > len) {
-    if (error_if_missing) aref_out_of_bounds(static_cast<std::ptrdiff_t>(start + length), len);
+  if (length > len - start) {  // start + length could wrap
+    if (error_if_missing)
+      aref_out_of_bounds(static_cast<std::ptrdiff_t>(std::min<std::size_t>(start + length, PTRDIFF_MAX)), len);
     length = len - start;
   }
   if (length == 0) return 0;
@@ -254,7 +255,7 @@ std::size_t StringBuf::remove(std::ptrdiff_t i, std::size_t length, bool error_i
 String StringBuf::substr(std::ptrdiff_t start, std::ptrdiff_t length) const {
   auto n = static_cast<std::ptrdiff_t>(size());
   if (start < 0 || start > n) aref_out_of_bounds(start, n);
-  if (length < 0 || start + length > n) length = n - start;
+  if (length < 0 || length > n - start) length = n - start;
   std::u16string out;
   out.reserve(length);
   std::size_t s = start, e = start + length;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 #include "platform/core/Core.h"
@@ -76,6 +77,13 @@ TEST(StringBuf, BoundsAndSelfInsert) {
   EXPECT_THROW(b.remove(3, 5, true), IndexError);
   EXPECT_EQ(b.to_String(), String("hello"));  // nothing changed by the refused removal
   EXPECT_EQ(b.remove(3, 5, false), 2u);
+  // The largest lengths mean "to the end" where the operation cuts short; they never wrap.
+  StringBuf big(String("hello"));
+  EXPECT_THROW(big.remove(2, SIZE_MAX, true), IndexError);
+  EXPECT_EQ(big.remove(2, SIZE_MAX, false), 3u);
+  EXPECT_EQ(big.to_String(), String("he"));
+  EXPECT_EQ(StringBuf(String("hello")).substr(1, PTRDIFF_MAX), String("ello"));
+  EXPECT_EQ(String("hello").substr(3, PTRDIFF_MAX), String("lo"));
   b.set_size(5);
   EXPECT_EQ(b.size(), 5u);
   EXPECT_EQ(b.get(4), u'\0');
