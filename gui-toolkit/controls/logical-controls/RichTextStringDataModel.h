@@ -158,6 +158,8 @@ public:
   char16_t get(int index) const { return rep_.get(index); }
   void set(int index, char16_t c) { rep_.set(index, c); }
   String to_String() const { return rep_.to_String(); }
+  // The text as the read-only text protocol, which String serves.
+  String to_StringInterface() const { return to_String(); }
   const TextStyles& styles() const { return styles_; }
   Ref<RichTextString> clone() const;
 

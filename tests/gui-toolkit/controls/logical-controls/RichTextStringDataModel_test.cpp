@@ -242,6 +242,7 @@ TEST(RichTextString, ValueOperations) {
   EXPECT_EQ(r->rich_substr(2, 0), nullptr);
   auto sub = r->rich_substr(4, 4);
   EXPECT_EQ(sub->to_String(), String(u"o wo"));
+  EXPECT_EQ(sub->to_StringInterface(), sub->to_String());
   EXPECT_EQ(runs_of(sub->styles()), "0:- 2:b");
   EXPECT_EQ(r->get_run_limit(3), 6);
   EXPECT_EQ(r->get_run_limit(6), 11);
