@@ -6,7 +6,8 @@
 //   TextUndoHistoryOf<Item>      the control's side: the bounded queue, redo index, typing runs
 //   TypingUndoItemOf, ConstantUndoItemOf
 //                                the plain-text typing and constant items, shared with the combo box
-//   StringUndoTarget             what a plain text control offers the items and the history
+//   PlainTextUndoTargetOf        what a control with plain text offers the items, and its item factories;
+//   StringUndoTarget             its instance for the text controls (the combo box's is in undo-cb-helpers)
 //   StringUndoItem, TypingStringUndoItem, ConstantStringUndoItem
 //
 // An item takes the text back by selecting a stretch and replacing it through the control's own edit
