@@ -19,11 +19,13 @@ Ref<FillPattern> TextStyle::default_color = FillPattern::black();
 bool TextStyle::default_text_underline = false;
 bool TextStyle::default_text_line_through = false;
 
-const String& TextStyle::key_name(int attribute) {
-  static const String names[attribute_count] = {"font-family", "font-size", "font-weight", "font-style",
-                                                "color", "text-underline?", "text-line-through?"};
-  return names[attribute];
+const std::array<String, TextStyle::attribute_count>& TextStyle::known_attribute_keys() {
+  static const std::array<String, attribute_count> keys = {"font-family", "font-size", "font-weight", "font-style",
+                                                           "color", "text-underline?", "text-line-through?"};
+  return keys;
 }
+
+const String& TextStyle::key_name(int attribute) { return known_attribute_keys()[attribute]; }
 
 std::optional<int> TextStyle::find_attribute(const String& key) {
   for (int a = 0; a < attribute_count; ++a)
@@ -277,6 +279,13 @@ const TextStyle& style_at(const TextStyles& styles, int index, int size) {
   return *get_style_for_index(styles, index, size, false).style;
 }
 
+bool equal_runs(const TextStyles& a, const TextStyles& b, bool distinguish) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i]->index != b[i]->index || !a[i]->equal(*b[i], distinguish)) return false;
+  return true;
+}
+
 }  // namespace rich_runs
 
 // ---- RichTextString -------------------------------------------------------------------------------------
@@ -288,7 +297,7 @@ int checked_removal(const StringBuf& rep, int index, int length, bool error_if_m
   const int n = static_cast<int>(rep.size());
   if (index < 0 || index > n) aref_out_of_bounds(index, n);
   if (length < 0) length = 0;
-  if (index + length > n) {
+  if (length > n - index) {  // index + length could overflow
     if (error_if_missing) aref_out_of_bounds(static_cast<std::ptrdiff_t>(index) + length, n);
     length = n - index;
   }
@@ -334,7 +343,7 @@ void RichTextString::remove(int index, int length, bool error_if_missing) {
 Ref<RichTextString> RichTextString::rich_substr(int start, int length) const {
   if (length == 0) return nullptr;
   if (start < 0 || start > size()) aref_out_of_bounds(start, size());
-  if (length < 0 || start + length > size()) length = size() - start;
+  if (length < 0 || length > size() - start) length = size() - start;
   auto c = clone();
   c->remove(start + length, c->size() - (start + length));
   c->remove(0, start);
@@ -357,11 +366,7 @@ int RichTextString::get_run_limit(int index) const {
 }
 
 bool RichTextString::equal(const RichTextString& other, bool distinguish) const {
-  if (!(rep_ == other.rep_) || styles_.size() != other.styles_.size()) return false;
-  for (std::size_t i = 0; i < styles_.size(); ++i)
-    if (styles_[i]->index != other.styles_[i]->index || !styles_[i]->equal(*other.styles_[i], distinguish))
-      return false;
-  return true;
+  return rep_ == other.rep_ && rich_runs::equal_runs(styles_, other.styles_, distinguish);
 }
 
 bool RichTextString::equals(const Object& other) const {
@@ -499,6 +504,11 @@ String RichTextString::publish(RichTextStringFormatType format, StringBuf* out, 
   StringBuf& o = out ? *out : local;
   const bool source = format == RichTextStringFormatType::orvo_source_fragment;
   put(o, source ? "{paragraph " : "<p>");
+  // An attribute written as name=value, in a source fragment (quoted when it is text), as name: value; in CSS.
+  auto attribute = [&](const char* name, const std::string& value, bool text_value) {
+    if (source) put(o, std::string(name) + "=" + (text_value ? "\"" + value + "\"" : value) + ", ");
+    else put(o, std::string(name) + ": " + value + "; ");
+  };
   const String text = to_String();
   for (std::size_t r = 0; r < styles_.size(); ++r) {
     const TextStyle& s = *styles_[r];
@@ -506,39 +516,27 @@ String RichTextString::publish(RichTextStringFormatType format, StringBuf* out, 
     const int limit = std::clamp(rich_runs::get_style_limit(r, styles_, size()), start, size());
     auto shown = [&](int a) { return !distinguish || s.is_set(a); };
     const std::u16string_view run = text.view().substr(start, limit - start);
+    put(o, source ? "{text " : "<span style=\"");
+    if (shown(TextStyle::font_family)) {
+      put(o, source ? "font-family=" : "font-family: ");
+      if (source) put_source_string(o, s.effective_font_family());
+      else put_css_family(o, s.effective_font_family());
+      put(o, source ? ", " : "; ");
+    }
+    if (shown(TextStyle::font_size)) attribute("font-size", points_text(s.effective_font_size()) + "pt", false);
+    if (shown(TextStyle::font_weight)) attribute("font-weight", font_weight_name(s.effective_font_weight()).to_utf8(), true);
+    if (shown(TextStyle::font_style)) attribute("font-style", font_style_name(s.effective_font_style()).to_utf8(), true);
+    if (shown(TextStyle::color)) attribute("color", hex_color(*s.effective_color()), true);
+    const bool u = s.effective_text_underline(), l = s.effective_text_line_through();
     if (source) {
-      put(o, "{text ");
-      if (shown(TextStyle::font_family)) {
-        put(o, "font-family=");
-        put_source_string(o, s.effective_font_family());
-        put(o, ", ");
-      }
-      if (shown(TextStyle::font_size)) put(o, "font-size=" + points_text(s.effective_font_size()) + "pt, ");
-      if (shown(TextStyle::font_weight)) put(o, "font-weight=\"" + font_weight_name(s.effective_font_weight()).to_utf8() + "\", ");
-      if (shown(TextStyle::font_style)) put(o, "font-style=\"" + font_style_name(s.effective_font_style()).to_utf8() + "\", ");
-      if (shown(TextStyle::color)) put(o, "color=\"" + hex_color(*s.effective_color()) + "\", ");
-      if (shown(TextStyle::text_underline))
-        put(o, std::string("text-underline?=") + (s.effective_text_underline() ? "true" : "false") + ", ");
-      if (shown(TextStyle::text_line_through))
-        put(o, std::string("text-line-through?=") + (s.effective_text_line_through() ? "true" : "false") + ", ");
+      if (shown(TextStyle::text_underline)) attribute("text-underline?", u ? "true" : "false", false);
+      if (shown(TextStyle::text_line_through)) attribute("text-line-through?", l ? "true" : "false", false);
       escapify_orvo_source(o, run);
       put(o, "}");
     } else {
-      put(o, "<span style=\"");
-      if (shown(TextStyle::font_family)) {
-        put(o, "font-family: ");
-        put_css_family(o, s.effective_font_family());
-        put(o, "; ");
-      }
-      if (shown(TextStyle::font_size)) put(o, "font-size: " + points_text(s.effective_font_size()) + "pt; ");
-      if (shown(TextStyle::font_weight)) put(o, "font-weight: " + font_weight_name(s.effective_font_weight()).to_utf8() + "; ");
-      if (shown(TextStyle::font_style)) put(o, "font-style: " + font_style_name(s.effective_font_style()).to_utf8() + "; ");
-      if (shown(TextStyle::color)) put(o, "color: " + hex_color(*s.effective_color()) + "; ");
-      if (!distinguish || s.is_set(TextStyle::text_underline) || s.is_set(TextStyle::text_line_through)) {
-        bool u = s.effective_text_underline(), l = s.effective_text_line_through();
+      if (!distinguish || s.is_set(TextStyle::text_underline) || s.is_set(TextStyle::text_line_through))
         put(o, std::string("text-decoration: ") +
                    (u && l ? "underline line-through" : u ? "underline" : l ? "line-through" : "none") + ";");
-      }
       put(o, "\">");
       put_html_escaped(o, run, true);
       put(o, "</span>");
@@ -646,8 +644,8 @@ std::pair<Ref<RichTextString>, bool> RichTextString::create_from_orvo_source_fra
 
 // ---- RichTextStringDataModel ------------------------------------------------------------------------------
 
-RichTextStringDataModel::RichTextStringDataModel(const RichTextString& text)
-    : rep_(text.rep()), styles_(rich_runs::copy(text.styles())) {
+RichTextStringDataModel::RichTextStringDataModel(const RichTextString& text) : styles_(rich_runs::copy(text.styles())) {
+  rep_ = text.rep();
   rich_runs::maybe_add_default_style(styles_);
 }
 
@@ -665,15 +663,14 @@ void RichTextStringDataModel::init(Args& args) {
   StringDataModel::init(args);
 }
 
-void RichTextStringDataModel::drop_caches() {
-  cached_string_.reset();
+void RichTextStringDataModel::drop_rich_caches() {
   cached_distinguished_ = nullptr;
   cached_undistinguished_ = nullptr;
 }
 
-String RichTextStringDataModel::to_String() const {
-  if (!cached_string_) cached_string_ = rep_.to_String();
-  return *cached_string_;
+void RichTextStringDataModel::drop_caches() {
+  drop_cached_string();
+  drop_rich_caches();
 }
 
 void RichTextStringDataModel::splice(const String& text, int index) {
@@ -696,13 +693,6 @@ void RichTextStringDataModel::remove(int index, int length, bool error_if_missin
   styles_ = rich_runs::remove_range_from_styles(index, length, size(), std::move(styles_));
   if (length > 0) rep_.remove(index, length);
   notify_observers(Any(Ref<Object>(new StringRemoveMessage(index, length))));
-}
-
-void RichTextStringDataModel::clear() { remove(0, size()); }
-
-void RichTextStringDataModel::set_contents(const String& text) {
-  clear();
-  splice(text, 0);
 }
 
 void RichTextStringDataModel::splice_rich_string(int index, const RichTextString& r) {
@@ -763,8 +753,7 @@ void RichTextStringDataModel::set_attribute(const String& key, const Any& value,
   // Convert first, so that a value of the wrong type changes nothing.
   TextStyle probe;
   probe.set_attribute(a, value);
-  cached_distinguished_ = nullptr;
-  cached_undistinguished_ = nullptr;
+  drop_rich_caches();
   styles_ = rich_runs::set_attribute_on_styles(a, value, start, limit, size(), std::move(styles_));
   notify_observers(Any(Ref<Object>(new SetAttributeMessage(key, value, start, limit))));
 }
@@ -795,18 +784,26 @@ Ref<RichTextString> RichTextStringDataModel::to_RichTextString(bool distinguish)
 }
 
 bool RichTextStringDataModel::equal_to_value(const RichTextString& text, bool distinguish) const {
-  if (!(rep_ == text.rep()) || styles_.size() != text.styles().size()) return false;
-  for (std::size_t i = 0; i < styles_.size(); ++i)
-    if (styles_[i]->index != text.styles()[i]->index || !styles_[i]->equal(*text.styles()[i], distinguish))
-      return false;
-  return true;
+  return rep_ == text.rep() && rich_runs::equal_runs(styles_, text.styles(), distinguish);
 }
 
 // ---- RichTextStringDataModelWritableRange -----------------------------------------------------------------
 
+namespace {
+void check_rich_model(const Object* model) {
+  ORVO_ASSERT(dynamic_cast<const RichTextStringDataModel*>(model), "data-model isa RichTextStringDataModel");
+}
+}  // namespace
+
+void RichTextStringDataModelWritableRange::init(Args& args) {
+  auto& pos = args.positional();
+  check_rich_model(pos.empty() ? nullptr : pos.front().object());
+  StringDataModelWritableRange::init(args);
+}
+
 Ref<RichTextStringDataModelWritableRange> RichTextStringDataModelWritableRange::create(
     const Ref<StringDataModel>& model, int anchor, int point) {
-  ORVO_ASSERT(dynamic_cast<RichTextStringDataModel*>(model.get()), "data-model isa RichTextStringDataModel");
+  check_rich_model(model.get());
   return create_as<RichTextStringDataModelWritableRange>(model, anchor, point);
 }
 

@@ -14,6 +14,7 @@
 // never shared between two arrays, so the rules below may move a style's index in place.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -33,6 +34,8 @@ public:
   static constexpr int attribute_count = 7;
   // "font-family", "font-size", "font-weight", "font-style", "color", "text-underline?", "text-line-through?"
   static const String& key_name(int attribute);
+  // The class variable known-attribute-keys: the seven keys in the order above.
+  static const std::array<String, attribute_count>& known_attribute_keys();
   // Raises "Unknown attribute '%s'".
   static int attribute_of(const String& key);
   static std::optional<int> find_attribute(const String& key);
@@ -131,6 +134,8 @@ TextStyles set_attribute_on_styles(int attribute, const Any& value, int start, i
                                    TextStyles styles);
 // The effective style of the character at index.
 const TextStyle& style_at(const TextStyles& styles, int index, int size);
+// The same number of runs, each beginning at the same index with equal attributes.
+bool equal_runs(const TextStyles& a, const TextStyles& b, bool distinguish_unset_attributes);
 
 }  // namespace rich_runs
 
@@ -153,6 +158,8 @@ public:
   char16_t get(int index) const { return rep_.get(index); }
   void set(int index, char16_t c) { rep_.set(index, c); }
   String to_String() const { return rep_.to_String(); }
+  // The text as the read-only text protocol, which String serves.
+  String to_StringInterface() const { return to_String(); }
   const TextStyles& styles() const { return styles_; }
   Ref<RichTextString> clone() const;
 
@@ -211,19 +218,13 @@ public:
   int start, limit;
 };
 
-class RichTextStringDataModel : public StringDataModel {
+class RichTextStringDataModel : public BufferedStringDataModel {
 public:
   RichTextStringDataModel() { styles_.push_back(TextStyle::default_style(0)); }
   explicit RichTextStringDataModel(const RichTextString& text);
   // make<RichTextStringDataModel>(rich text or String)
   void init(Args& args) override;
 
-  char16_t get(int index) const override { return rep_.get(index); }
-  String to_String() const override;
-  int size() const override { return static_cast<int>(rep_.size()); }
-  String substr(int start, int length) const override { return rep_.substr(start, length); }
-  void set_contents(const String& text) override;
-  void clear() override;
   void splice(const String& text, int index) override;
   // Also announces a removal of nothing; a removal cut short is announced with the length removed.
   void remove(int index, int length = 1, bool error_if_missing = true) override;
@@ -241,15 +242,17 @@ public:
 
 private:
   void drop_caches();
+  void drop_rich_caches();
 
-  StringBuf rep_;
   TextStyles styles_;
-  mutable std::optional<String> cached_string_;
   mutable Ref<RichTextString> cached_distinguished_, cached_undistinguished_;
 };
 
 class RichTextStringDataModelWritableRange : public StringDataModelWritableRange {
 public:
+  // make<RichTextStringDataModelWritableRange>(model, anchor, point); the model must be a
+  // RichTextStringDataModel, as for create.
+  void init(Args& args) override;
   // The model must be a RichTextStringDataModel.
   static Ref<RichTextStringDataModelWritableRange> create(const Ref<StringDataModel>& model, int anchor, int point);
   static Ref<RichTextStringDataModelWritableRange> from_Range(const StringDataModelRange& r);

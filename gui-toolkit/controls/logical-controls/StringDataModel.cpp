@@ -25,17 +25,20 @@ void SimpleStringDataModel::init(Args& args) {
   StringDataModel::init(args);
 }
 
-String SimpleStringDataModel::to_String() const {
-  if (!has_cached_) {
-    cached_ = rep_.to_String();
-    has_cached_ = true;
-  }
-  return cached_;
+String BufferedStringDataModel::to_String() const {
+  if (!cached_) cached_ = rep_.to_String();
+  return *cached_;
+}
+
+void BufferedStringDataModel::clear() { remove(0, size()); }
+
+void BufferedStringDataModel::set_contents(const String& text) {
+  clear();
+  splice(text, 0);
 }
 
 void SimpleStringDataModel::splice(const String& text, int index) {
-  has_cached_ = false;
-  cached_ = String();
+  drop_cached_string();
   rep_.insert(index, text);
   notify_observers(Any(Ref<Object>(new StringSpliceMessage(index, static_cast<int>(text.size())))));
 }
@@ -45,16 +48,8 @@ void SimpleStringDataModel::remove(int index, int length, bool error_if_missing)
   // The buffer checks the index (and, when asked to, the length) before it changes anything.
   std::size_t removed = rep_.remove(index, static_cast<std::size_t>(length), error_if_missing);
   if (removed == 0) return;
-  has_cached_ = false;
-  cached_ = String();
+  drop_cached_string();
   notify_observers(Any(Ref<Object>(new StringRemoveMessage(index, static_cast<int>(removed)))));
-}
-
-void SimpleStringDataModel::clear() { remove(0, size()); }
-
-void SimpleStringDataModel::set_contents(const String& text) {
-  clear();
-  splice(text, 0);
 }
 
 // ---- StringDataModelRange -------------------------------------------------------------------------------
@@ -86,14 +81,19 @@ Ref<StringDataModelRange> StringDataModelRange::from_Range(const StringDataModel
 
 void StringDataModelRange::handle_observer_message(Observable&, const Any& message) {
   const int before = size();
+  // In 64 bits: a plain range may hold any int, and the sums must not overflow.
+  using Wide = long long;
   if (auto* m = message.as<StringSpliceMessage>()) {
-    const int i = m->index, len = m->length, n = model_->size();
-    if (i <= point_) point_ = std::min(point_ + len, n);
-    if (i <= anchor_) anchor_ = std::min(anchor_ + len, n);
-  } else if (auto* m = message.as<StringRemoveMessage>()) {
-    const int i = m->index, len = m->length;
+    const Wide i = m->index, len = m->length, n = model_->size();
     auto follow = [&](int& p) {
-      if (i < p) p = i + len < p ? std::max(p - len, 0) : i;
+      if (i <= p) p = static_cast<int>(std::min(p + len, n));
+    };
+    follow(point_);
+    follow(anchor_);
+  } else if (auto* m = message.as<StringRemoveMessage>()) {
+    const Wide i = m->index, len = m->length;
+    auto follow = [&](int& p) {
+      if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, Wide(0)) : i);
     };
     follow(point_);
     follow(anchor_);
@@ -117,23 +117,16 @@ void StringDataModelMovableRange::refuse(const char* message) {
   throw StringDataModelRangeBoundaryException(Ref<StringDataModelRange>(this), localize(message));
 }
 
-void StringDataModelMovableRange::set_anchor(int v) {
-  if (v == anchor_) return;
+void StringDataModelMovableRange::set_checked(int& position, int v, const char* message) {
+  if (v == position) return;
   if (v < 0 || v > max_index())
-    throw StringDataModelRangeBoundaryException(Ref<StringDataModelRange>(this),
-                                                localize_and_format("Invalid anchor index: %s", {v}));
-  anchor_ = v;
+    throw StringDataModelRangeBoundaryException(Ref<StringDataModelRange>(this), localize_and_format(message, {v}));
+  position = v;
   notify_observers();
 }
 
-void StringDataModelMovableRange::set_point(int v) {
-  if (v == point_) return;
-  if (v < 0 || v > max_index())
-    throw StringDataModelRangeBoundaryException(Ref<StringDataModelRange>(this),
-                                                localize_and_format("Invalid point index: %s", {v}));
-  point_ = v;
-  notify_observers();
-}
+void StringDataModelMovableRange::set_anchor(int v) { set_checked(anchor_, v, "Invalid anchor index: %s"); }
+void StringDataModelMovableRange::set_point(int v) { set_checked(point_, v, "Invalid point index: %s"); }
 
 void StringDataModelMovableRange::swap_anchor_and_point() {
   const int a = anchor_, p = point_;
@@ -153,22 +146,22 @@ void StringDataModelMovableRange::widen_to_all() {
   if (point_ == p && anchor_ != a) notify_observers();
 }
 
-void StringDataModelMovableRange::move_point_forward_one_character() {
-  if (point_ >= max_index()) refuse("Point already at max-index");
+void StringDataModelMovableRange::move_point_one_character(SearchDirection dir) {
   auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::character);
   loc->set_text(model_->to_String());
   loc->set_position(point_);
-  loc->set_direction(SearchDirection::forward);
+  loc->set_direction(dir);
   if (auto next = loc->next()) set_point(static_cast<int>(*next));
+}
+
+void StringDataModelMovableRange::move_point_forward_one_character() {
+  if (point_ >= max_index()) refuse("Point already at max-index");
+  move_point_one_character(SearchDirection::forward);
 }
 
 void StringDataModelMovableRange::move_point_backward_one_character() {
   if (point_ <= 0) refuse("Point already at 0");
-  auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::character);
-  loc->set_text(model_->to_String());
-  loc->set_position(point_);
-  loc->set_direction(SearchDirection::backward);
-  if (auto next = loc->next()) set_point(static_cast<int>(*next));
+  move_point_one_character(SearchDirection::backward);
 }
 
 bool StringDataModelMovableRange::word_start_at(int i) const {

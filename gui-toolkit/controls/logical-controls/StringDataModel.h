@@ -1,12 +1,15 @@
 // The string data model: an observable text buffer, and ranges (anchor and point) that follow its edits.
 //
 // Index:
-//   StringDataModel, SimpleStringDataModel        the model and its plain implementation
+//   StringDataModel, SimpleStringDataModel        the model and its plain implementation (beside the rich
+//   BufferedStringDataModel                       one, over the buffer and cache they share)
 //   StringSpliceMessage, StringRemoveMessage      what a model tells its observers after each edit
 //   StringDataModelRange and its two subclasses   live positions; movable ones validate and move by
 //                                                 characters, words and paragraphs; writable ones edit
 //   StringDataModelSelection                      a range seen as the toolkit's TextSelection
 #pragma once
+
+#include <optional>
 
 #include "platform/core/Args.h"
 #include "platform/core/Exception.h"
@@ -51,28 +54,41 @@ public:
   static Ref<StringDataModel> create(const String& text = String());
 };
 
-class SimpleStringDataModel : public StringDataModel {
+// What the plain and the rich model share: the character buffer, the string cached between edits, and
+// clear and set-contents in terms of remove and splice. Subclasses edit rep_ and drop the cache first.
+class BufferedStringDataModel : public StringDataModel {
 public:
-  SimpleStringDataModel() = default;
-  explicit SimpleStringDataModel(const String& text) : rep_(text) {}
-  // make<SimpleStringDataModel>(text)
-  void init(Args& args) override;
-
   char16_t get(int index) const override { return rep_.get(index); }
   String to_String() const override;
   int size() const override { return static_cast<int>(rep_.size()); }
   String substr(int start, int length) const override { return rep_.substr(start, length); }
-  void set_contents(const String& text) override;
+  // remove at 0 of the whole size.
   void clear() override;
+  // clear, then splice at 0.
+  void set_contents(const String& text) override;
+
+protected:
+  BufferedStringDataModel() = default;
+  explicit BufferedStringDataModel(const String& text) : rep_(text) {}
+  void drop_cached_string() { cached_.reset(); }
+
+  StringBuf rep_;
+
+private:
+  mutable std::optional<String> cached_;
+};
+
+class SimpleStringDataModel : public BufferedStringDataModel {
+public:
+  SimpleStringDataModel() = default;
+  explicit SimpleStringDataModel(const String& text) : BufferedStringDataModel(text) {}
+  // make<SimpleStringDataModel>(text)
+  void init(Args& args) override;
+
   void splice(const String& text, int index) override;
   // A removal cut short at the end (error_if_missing false) is announced with the length actually
   // removed, and one that removed nothing is not announced at all.
   void remove(int index, int length = 1, bool error_if_missing = true) override;
-
-private:
-  StringBuf rep_;
-  mutable String cached_;        // valid when has_cached_
-  mutable bool has_cached_ = false;
 };
 
 // ---- Ranges ---------------------------------------------------------------------------------------------
@@ -137,6 +153,10 @@ public:
   void widen_to_paragraph();
 
 private:
+  // The validating setters' body: equal values do nothing, values outside [0, max-index] raise message.
+  void set_checked(int& position, int v, const char* message);
+  // To the next character boundary in dir, as the character locator finds it.
+  void move_point_one_character(SearchDirection dir);
   bool word_start_at(int i) const;
   [[noreturn]] void refuse(const char* message);
 };

@@ -34,24 +34,16 @@ public:
 
 // What the combo box offers its undo: its text, its selected range and its edit operations. The combo box
 // derives from it and so owns its history. Its factories never record an unset state.
-class ComboBoxUndoTarget : public TextUndoHistoryOf<ComboBoxUndoItem> {
+class ComboBoxUndoTarget
+    : public PlainTextUndoTargetOf<ComboBoxUndoItem, TypingComboBoxUndoItem, ConstantComboBoxUndoItem> {
 public:
-  std::optional<String> previous_value_for_undo;
-
   virtual String value() const = 0;
-  virtual bool has_value() const = 0;
   virtual StringDataModelWritableRange& string_selected_range() = 0;
-  virtual void replace_selection_with_string(const String& text) = 0;
-  virtual void delete_selection() = 0;
-  virtual void unset_value() = 0;
-  String undo_value() const { return value(); }
+  String undo_value() const override { return value(); }
+  StringDataModelWritableRange& undo_range() override { return string_selected_range(); }
 
-  Ref<ComboBoxUndoItem> create_typing_undo_item(char16_t c) override;
-  Ref<ComboBoxUndoItem> create_typing_deletion_undo_item(int count, bool forward) override;
-  virtual Ref<ComboBoxUndoItem> create_replacement_undo_item(const String& text);
-  virtual Ref<ComboBoxUndoItem> create_splice_undo_item(const StringSpliceMessage& m);
-  virtual Ref<ComboBoxUndoItem> create_remove_undo_item(const StringRemoveMessage& m);
-  virtual Ref<ComboBoxUndoItem> create_generic_undo_item();
+protected:
+  bool recorded_has_value() const override { return true; }
 };
 
 }  // namespace orvo

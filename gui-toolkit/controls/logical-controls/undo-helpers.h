@@ -6,7 +6,8 @@
 //   TextUndoHistoryOf<Item>      the control's side: the bounded queue, redo index, typing runs
 //   TypingUndoItemOf, ConstantUndoItemOf
 //                                the plain-text typing and constant items, shared with the combo box
-//   StringUndoTarget             what a plain text control offers the items and the history
+//   PlainTextUndoTargetOf        what a control with plain text offers the items, and its item factories;
+//   StringUndoTarget             its instance for the text controls (the combo box's is in undo-cb-helpers)
 //   StringUndoItem, TypingStringUndoItem, ConstantStringUndoItem
 //
 // An item takes the text back by selecting a stretch and replacing it through the control's own edit
@@ -74,6 +75,30 @@ void select_stretch_for_undo(Range& range, int index, int count, int text_size) 
   } else {
     range.collapse_to_point();
   }
+}
+
+// The body of every item's apply-internal: with recording off, select (index, count) and put replacement
+// there through replace (the control's replace-selection operation), or delete the stretch when there is
+// none; in redo mode the caret then stands after the new text.
+template <class Control, class Range, class Text, class Replace>
+void apply_stretch_for_undo(Control& control, Range& range, int index, int count, int text_size,
+                            const Text* replacement, bool redo, Replace replace) {
+  RecordingOff<Control> off(control);
+  select_stretch_for_undo(range, index, count, text_size);
+  if (replacement) {
+    replace(*replacement);
+    if (redo) range.collapse_to_point();
+  } else {
+    control.delete_selection();
+  }
+}
+
+// After an undo: a control that had no value before the edit is made unset again, with recording off.
+template <class Control>
+void unset_after_undo(Control& control, bool had_value) {
+  if (had_value) return;
+  RecordingOff<Control> off(control);
+  control.unset_value();
 }
 
 // ---- The control's history ------------------------------------------------------------------------------
@@ -223,6 +248,7 @@ public:
 
   // Forward deletion while typing: what goes starts after the typed text.
   void delete_(Target& control, int n) override {
+    if (n <= 0) return;
     String value = control.undo_value();
     const int from = this->index + buf_size(redo_buf), size = static_cast<int>(value.size());
     if (from > size) return;
@@ -234,6 +260,7 @@ public:
 
   // Backward deletion while typing: typed characters go first, then what stood before the run.
   void backspace(Target& control, int n) override {
+    if (n <= 0) return;  // nothing deleted; also keeps a missing redo-buf untouched
     const int typed = buf_size(redo_buf);
     if (n <= typed) {
       redo_buf->set_size(typed - n);
@@ -254,10 +281,7 @@ public:
     std::optional<String> text;
     if (undo_buf) text = undo_buf->to_String();
     this->apply_internal(buf_size(redo_buf), text ? &*text : nullptr, control, false);
-    if (!has_value) {
-      RecordingOff<Target> off(control);
-      control.unset_value();
-    }
+    unset_after_undo(control, has_value);
   }
 
   void apply_redo(Target& control) override {
@@ -289,10 +313,7 @@ public:
 
   void apply_undo(Target& control) override {
     this->apply_internal(str_size(redo_str), undo_str ? &*undo_str : nullptr, control, false);
-    if (!has_value) {
-      RecordingOff<Target> off(control);
-      control.unset_value();
-    }
+    unset_after_undo(control, has_value);
   }
 
   void apply_redo(Target& control) override {
@@ -321,26 +342,67 @@ public:
   using ConstantUndoItemOf::ConstantUndoItemOf;
 };
 
-// What a plain text control (text field, password field, text area) offers its undo: the edit operations
-// the items call and the state the factories read. The control derives from it and so owns its history.
-class StringUndoTarget : public TextUndoHistoryOf<StringUndoItem> {
+// What a text control with plain String values offers its undo: the edit operations the items call, the
+// state the factories read, and the factories. StringUndoTarget (the text controls) and ComboBoxUndoTarget
+// (the combo box's text) are its two instances; the control derives from one and so owns its history.
+template <class ItemT, class TypingItem, class ConstantItem>
+class PlainTextUndoTargetOf : public TextUndoHistoryOf<ItemT> {
 public:
+  using Item = ItemT;
+
   std::optional<String> previous_value_for_undo;  // the last non-empty value seen
 
   virtual bool has_value() const = 0;
   virtual String undo_value() const = 0;  // the control's current text
-  virtual StringDataModelWritableRange& selected_range() = 0;
   virtual void replace_selection_with_string(const String& text) = 0;
   virtual void delete_selection() = 0;
   virtual void unset_value() = 0;
+  // The selected range the factories read.
+  virtual StringDataModelWritableRange& undo_range() = 0;
 
-  // The factories of a text field.
-  Ref<StringUndoItem> create_typing_undo_item(char16_t c) override;
-  Ref<StringUndoItem> create_typing_deletion_undo_item(int count, bool forward) override;
-  virtual Ref<StringUndoItem> create_replacement_undo_item(const String& text);
-  virtual Ref<StringUndoItem> create_splice_undo_item(const StringSpliceMessage& m);
-  virtual Ref<StringUndoItem> create_remove_undo_item(const StringRemoveMessage& m);
-  virtual Ref<StringUndoItem> create_generic_undo_item();
+  Ref<Item> create_typing_undo_item(char16_t c) override {
+    auto& r = undo_range();
+    return Ref<Item>(new TypingItem(undo_value(), r.start(), r.size(), c, recorded_has_value()));
+  }
+
+  Ref<Item> create_typing_deletion_undo_item(int count, bool forward) override {
+    auto& r = undo_range();
+    String value = undo_value();
+    auto s = typing_deletion_stretch(r.start(), r.size(), r.point(), count, forward, static_cast<int>(value.size()));
+    return Ref<Item>(new TypingItem(value, s.index, s.count, no_undo_char, recorded_has_value()));
+  }
+
+  virtual Ref<Item> create_replacement_undo_item(const String& text) {
+    auto& r = undo_range();
+    return Ref<Item>(new ConstantItem(r.start(), undo_value().substr(r.start(), r.size()), text, recorded_has_value()));
+  }
+
+  virtual Ref<Item> create_splice_undo_item(const StringSpliceMessage& m) {
+    return Ref<Item>(new ConstantItem(m.index, std::nullopt, undo_value().substr(m.index, m.length), recorded_has_value()));
+  }
+
+  // The removed text comes from the value before the removal, or is empty when there was none.
+  virtual Ref<Item> create_remove_undo_item(const StringRemoveMessage& m) {
+    String removed;
+    if (previous_value_for_undo && m.index <= static_cast<int>(previous_value_for_undo->size()))
+      removed = previous_value_for_undo->substr(m.index, m.length);
+    return Ref<Item>(new ConstantItem(m.index, removed, std::nullopt, recorded_has_value()));
+  }
+
+  virtual Ref<Item> create_generic_undo_item() {
+    return Ref<Item>(new ConstantItem(0, previous_value_for_undo.value_or(String()), undo_value(), recorded_has_value()));
+  }
+
+protected:
+  // The has-value? the items keep: the control's flag, or true where an undo never unsets the control.
+  virtual bool recorded_has_value() const { return has_value(); }
+};
+
+// The text controls: text field, password field, text area.
+class StringUndoTarget : public PlainTextUndoTargetOf<StringUndoItem, TypingStringUndoItem, ConstantStringUndoItem> {
+public:
+  virtual StringDataModelWritableRange& selected_range() = 0;
+  StringDataModelWritableRange& undo_range() override { return selected_range(); }
 
   void note_undo_history_cleared() override {
     if (has_value()) previous_value_for_undo = undo_value();

@@ -13,28 +13,14 @@ int RichTextStringUndoItem::trim_index(int i, const RichUndoTarget& control) con
 }
 
 void RichTextStringUndoItem::apply_internal(int count, const String* replacement, RichUndoTarget& control, bool redo) {
-  RecordingOff<RichUndoTarget> off(control);
-  auto& range = control.selected_range();
-  select_stretch_for_undo(range, index, count, control.undo_value()->size());
-  if (replacement) {
-    control.replace_selection_with_string(*replacement);
-    if (redo) range.collapse_to_point();
-  } else {
-    control.delete_selection();
-  }
+  apply_stretch_for_undo(control, control.selected_range(), index, count, control.undo_value()->size(), replacement, redo,
+                         [&](const String& text) { control.replace_selection_with_string(text); });
 }
 
 void RichTextStringUndoItem::apply_internal_rich(int count, const RichTextString* replacement, RichUndoTarget& control,
                                                  bool redo) {
-  RecordingOff<RichUndoTarget> off(control);
-  auto& range = control.selected_range();
-  select_stretch_for_undo(range, index, count, control.undo_value()->size());
-  if (replacement) {
-    control.replace_selection_with_rich_string(*replacement);
-    if (redo) range.collapse_to_point();
-  } else {
-    control.delete_selection();
-  }
+  apply_stretch_for_undo(control, control.selected_range(), index, count, control.undo_value()->size(), replacement, redo,
+                         [&](const RichTextString& text) { control.replace_selection_with_rich_string(text); });
 }
 
 // ---- Typing -----------------------------------------------------------------------------------------------
@@ -83,10 +69,13 @@ void TypingRichTextStringUndoItem::append(char16_t c) {
 }
 
 void TypingRichTextStringUndoItem::delete_(RichUndoTarget&, int n) {
-  length = std::min(index + length + n, original_value->size()) - index;
+  if (n <= 0) return;
+  // The end of the value bounds it; in 64 bits, so that no count overflows.
+  length = static_cast<int>(std::min<long long>(static_cast<long long>(length) + n, original_value->size() - index));
 }
 
 void TypingRichTextStringUndoItem::backspace(RichUndoTarget&, int n) {
+  if (n <= 0) return;
   const int typed = rich_size(redo_buf);
   if (n < typed) {
     redo_buf->set_size(typed - n);
@@ -114,10 +103,7 @@ void TypingRichTextStringUndoItem::set_attribute(const SetAttributeMessage& m) {
 void TypingRichTextStringUndoItem::apply_undo(RichUndoTarget& control) {
   auto old = original_value->rich_substr(index, length);
   apply_internal_rich(rich_size(redo_buf), old.get(), control, false);
-  if (!has_value) {
-    RecordingOff<RichUndoTarget> off(control);
-    control.unset_value();
-  }
+  unset_after_undo(control, has_value);
 }
 
 void TypingRichTextStringUndoItem::apply_redo(RichUndoTarget& control) {
@@ -134,10 +120,7 @@ ConstantRichTextStringUndoItem::ConstantRichTextStringUndoItem(int index, Ref<Ri
 
 void ConstantRichTextStringUndoItem::apply_undo(RichUndoTarget& control) {
   apply_internal_rich(rich_size(redo_str), undo_str.get(), control, false);
-  if (!has_value) {
-    RecordingOff<RichUndoTarget> off(control);
-    control.unset_value();
-  }
+  unset_after_undo(control, has_value);
 }
 
 void ConstantRichTextStringUndoItem::apply_redo(RichUndoTarget& control) {
@@ -152,10 +135,7 @@ RichTextStringReplacementUndoItem::RichTextStringReplacementUndoItem(int index, 
 
 void RichTextStringReplacementUndoItem::apply_undo(RichUndoTarget& control) {
   apply_internal_rich(str_size(redo_str), undo_str.get(), control, false);
-  if (!has_value) {
-    RecordingOff<RichUndoTarget> off(control);
-    control.unset_value();
-  }
+  unset_after_undo(control, has_value);
 }
 
 void RichTextStringReplacementUndoItem::apply_redo(RichUndoTarget& control) {

@@ -82,13 +82,14 @@ TEST(StringBuf, BoundsAndSelfInsert) {
   b.set_size(5);
   EXPECT_EQ(b.size(), 5u);
   EXPECT_EQ(b.get(4), u'\0');
-  // A length too large to add to the index is still a removal past the end.
+  // A length too large to add to the index is still a removal past the end: it never wraps.
   StringBuf big(String("hello"));
   EXPECT_THROW(big.remove(1, SIZE_MAX, true), IndexError);
   EXPECT_EQ(big.to_String(), String("hello"));
   EXPECT_EQ(big.remove(1, SIZE_MAX, false), 4u);
   EXPECT_EQ(big.to_String(), String("h"));
-  EXPECT_EQ(StringBuf(String("hello")).substr(3, PTRDIFF_MAX), String("lo"));
+  EXPECT_EQ(StringBuf(String("hello")).substr(1, PTRDIFF_MAX), String("ello"));
+  EXPECT_EQ(String("hello").substr(3, PTRDIFF_MAX), String("lo"));
   StringBuf c(String("ab"));
   c.insert(1, std::u16string_view(&c.to_u16string()[0], 2));
   EXPECT_EQ(c.to_String(), String("aabb"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ TEST(TextStyle, AttributesDefaultsAndErrors) {
   EXPECT_TRUE(RichTextAttributeUnsetValue::is(fields->get_attribute("font-size", false)));
   EXPECT_EQ(fields->get_attribute("font-weight", false), bold);
   EXPECT_EQ(fields->get_attribute("text-underline?", false), Any(true));
+  std::vector<std::string> keys;
+  for (auto& k : TextStyle::known_attribute_keys()) keys.push_back(k.to_utf8());
+  EXPECT_EQ(keys, (std::vector<std::string>{"font-family", "font-size", "font-weight", "font-style", "color",
+                                            "text-underline?", "text-line-through?"}));
   auto font = s->effective_font();
   EXPECT_EQ(font->family(), String("sans-serif"));
   EXPECT_EQ(font->weight(), FontWeight::normal);
@@ -174,11 +179,12 @@ TEST(RichTextStringDataModel, MessagesAndAttributeQueries) {
   EXPECT_EQ(runs_of(m->styles()), "0:- 4:b");
   m->set_attribute("font-weight", bold, 7, 7);   // empty stretch: nothing
   m->remove(3, 0);                               // announced even with nothing removed
-  m->remove(8, 5, false);                        // cut short: the length removed is announced
+  m->remove(9, INT_MAX, false);                  // cut short: the length removed is announced
+  m->remove(8, 5, false);
   EXPECT_THROW(m->remove(2, 9), IndexError);     // refused before runs or text change
   EXPECT_THROW(m->splice(String(u"x"), 11), IndexError);
   EXPECT_THROW(m->set_attribute("font-size", Any("huge"), 0, 2), CastException);
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"set font-weight 5 7", "remove 3 0", "remove 8 2"}));
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"set font-weight 5 7", "remove 3 0", "remove 9 1", "remove 8 1"}));
   EXPECT_EQ(m->to_String(), String(u"01234567"));
   EXPECT_EQ(runs_of(m->styles()), "0:- 4:b");
 
@@ -222,7 +228,13 @@ TEST(RichTextStringDataModel, WritableRange) {
   EXPECT_EQ(runs_of(m->styles()), "0:- 2:bu 5:- 6:i 8:-");
   r->splice_rich_substring_at_point(*rich(u"abc"), 1, 0);  // an empty stretch: nothing
   EXPECT_EQ(m->size(), 13);
-  EXPECT_THROW(RichTextStringDataModelWritableRange::create(StringDataModel::create(String("x")), 0, 0), AssertionFailure);
+  // A rich range needs a rich model, however it is made.
+  auto plain = StringDataModel::create(String("x"));
+  EXPECT_THROW(RichTextStringDataModelWritableRange::create(plain, 0, 0), AssertionFailure);
+  EXPECT_THROW(make<RichTextStringDataModelWritableRange>(Any(Ref<Object>(plain)), 0, 0), AssertionFailure);
+  auto made = make<RichTextStringDataModelWritableRange>(Any(Ref<Object>(m)), 0, 1);
+  made->set_attribute("font-style", Any("italic"));
+  EXPECT_EQ(runs_of(m->styles()), "0:i 1:- 2:bu 5:- 6:i 8:-");
 }
 
 TEST(RichTextString, ValueOperations) {
@@ -230,6 +242,7 @@ TEST(RichTextString, ValueOperations) {
   EXPECT_EQ(r->rich_substr(2, 0), nullptr);
   auto sub = r->rich_substr(4, 4);
   EXPECT_EQ(sub->to_String(), String(u"o wo"));
+  EXPECT_EQ(sub->to_StringInterface(), sub->to_String());
   EXPECT_EQ(runs_of(sub->styles()), "0:- 2:b");
   EXPECT_EQ(r->get_run_limit(3), 6);
   EXPECT_EQ(r->get_run_limit(6), 11);
@@ -246,6 +259,10 @@ TEST(RichTextString, ValueOperations) {
   EXPECT_THROW(r->remove(2, 5), IndexError);
   r->remove(2, 5, false);
   EXPECT_EQ(r->to_String(), String(u"he"));
+  // The largest length reads as "to the end", without overflow.
+  EXPECT_EQ(rich(u"abcdef")->rich_substr(2, INT_MAX)->to_String(), String(u"cdef"));
+  r->remove(1, INT_MAX, false);
+  EXPECT_EQ(r->to_String(), String(u"h"));
 }
 
 // Seeded random edits, checked after every step against a plain array of per-character styles.
@@ -267,8 +284,30 @@ TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
     auto effective = [&](int i) { return rich_runs::style_at(m->styles(), i, m->size()).clone(); };
     for (int step = 0; step < 250; ++step) {
       int n = static_cast<int>(text.size());
-      int op = pick(0, 9);
-      if (op < 3) {  // typing or pasting plain text
+      int op = pick(0, 11);
+      if (op == 10) {  // a removal that may reach past the end, cut short
+        int i = pick(0, n), len = pick(1, 6), removed = std::min(len, n - i);
+        m->remove(i, len, false);
+        text.erase(i, removed);
+        chars.erase(chars.begin() + i, chars.begin() + i + removed);
+      } else if (op == 11) {  // the whole text replaced: plain (default style), rich, or nothing
+        const int how = pick(0, 2);
+        std::u16string t(pick(0, 5), u'W');
+        // Clearing text leaves a default style; clearing an empty model keeps the one style it has.
+        Ref<TextStyle> cleared = n > 0 ? TextStyle::default_style(0) : effective(0);
+        if (how == 0) {
+          m->clear();
+          t.clear();
+        } else if (how == 1) {
+          m->set_contents(String(t));
+        } else {
+          m->set_rich_text_contents(RichTextString(String(t), {random_style()}));
+        }
+        Ref<TextStyle> s = rich_runs::style_at(m->styles(), 0, m->size()).clone();
+        if (how < 2) ASSERT_TRUE(s->equal(*cleared)) << "seed " << seed << " step " << step;
+        text = t;
+        chars.assign(t.size(), s);
+      } else if (op < 3) {  // typing or pasting plain text
         std::u16string t(pick(1, 3), pick(0, 4) ? u'a' + pick(0, 5) : u'\n');
         int i = pick(0, n);
         bool paragraph_start = i == 0 || text[i - 1] == u'\n';

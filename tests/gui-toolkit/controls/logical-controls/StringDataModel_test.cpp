@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,14 @@ TEST(StringDataModel, ValidatingSettersAndBoundaryErrors) {
   auto plain = StringDataModelRange::create(m, -3, 99);
   EXPECT_EQ(plain->anchor(), -3);
   EXPECT_EQ(plain->point(), 99);
+  // It still follows edits by the rules, which keep it inside the text from then on, even from the
+  // largest position.
+  auto far = StringDataModelRange::create(m, INT_MAX, INT_MAX);
+  m->splice(String(u"x"), 0);
+  EXPECT_EQ(plain->anchor(), -3);
+  EXPECT_EQ(plain->point(), 4);
+  EXPECT_EQ(far->point(), 4);
+  m->remove(0, 1);
   auto copy = StringDataModelWritableRange::from_Range(*r);
   EXPECT_EQ(copy->data_model().get(), m.get());
 }
@@ -197,6 +206,15 @@ TEST(StringDataModel, CharacterWordAndParagraphMovement) {
     stops.push_back(wr->point());
   }
   EXPECT_EQ(stops, (std::vector<int>{16, 9, 5, 0}));
+  // A letter outside the basic plane is one word character in two halves: no word starts between them.
+  auto astral = model_of(u"x 𝐀𝐁 y");
+  auto ar = StringDataModelMovableRange::create(astral, 0, 0);
+  stops.clear();
+  while (ar->point() < ar->max_index()) {
+    ar->move_point_to_next_word_start();
+    stops.push_back(ar->point());
+  }
+  EXPECT_EQ(stops, (std::vector<int>{2, 7, 8}));
   wr->set_point(10);
   EXPECT_FALSE(wr->point_at_word_start());
   wr->set_point(17);
@@ -227,6 +245,10 @@ TEST(StringDataModel, WidenToParagraphAndWord) {
       {u"ab\ncd", 5, 5, 3, 5},       // at the end, last paragraph without newline
       {u"ab\ncd\n", 3, 3, 3, 6},     // at a paragraph start
       {u"", 0, 0, 0, 0},             // empty model: nothing
+      // a surrogate pair and a combining mark inside the paragraphs change nothing
+      {u"\U0001F600\ne\u0301\n", 4, 4, 3, 6},
+      {u"\U0001F600\ne\u0301\n", 1, 1, 0, 3},
+      {u"\U0001F600\ne\u0301\n", 5, 2, 6, 0},
   };
   for (const auto& c : paragraphs) {
     auto r = StringDataModelMovableRange::create(model_of(c.text), c.anchor, c.point);
@@ -299,8 +321,16 @@ TEST(StringDataModel, ModelCheckAgainstPlainString) {
           if (i < *p) *p = i + len < *p ? std::max(*p - len, 0) : i;
     };
     for (int step = 0; step < 300; ++step) {
-      std::vector<int> sizes;
+      // How many notices each range owes: one for each edit that changes its size.
+      std::vector<int> sizes, owed(ranges.size(), 0);
       for (auto& t : ranges) sizes.push_back(std::abs(t->point - t->anchor)), t->rec.log.clear();
+      auto count_notices = [&] {
+        for (std::size_t k = 0; k < ranges.size(); ++k) {
+          int now = std::abs(ranges[k]->point - ranges[k]->anchor);
+          if (now != sizes[k]) ++owed[k];
+          sizes[k] = now;
+        }
+      };
       int n = static_cast<int>(shadow.size());
       int op = pick(0, 19);
       if (op < 10) {
@@ -309,6 +339,7 @@ TEST(StringDataModel, ModelCheckAgainstPlainString) {
         shadow.insert(i, text);
         m->splice(String(text), i);
         apply_splice(i, static_cast<int>(text.size()));
+        count_notices();
       } else if (op < 18) {
         if (n == 0) continue;
         int i = pick(0, n - 1), len = pick(1, 6);
@@ -321,16 +352,20 @@ TEST(StringDataModel, ModelCheckAgainstPlainString) {
         shadow.erase(i, removed);
         m->remove(i, len, strict);
         apply_remove(i, removed);
+        count_notices();
       } else if (op == 18) {
         m->clear();
         apply_remove(0, n);
         shadow.clear();
-      } else {
+        count_notices();
+      } else {  // set-contents: a removal, then an insertion, each with its own notices
         std::u16string text(pick(0, 30), u'z');
         m->set_contents(String(text));
         apply_remove(0, n);
+        count_notices();
         shadow = text;
         apply_splice(0, static_cast<int>(text.size()));
+        count_notices();
       }
       ASSERT_EQ(m->to_String().u16(), shadow) << "seed " << seed << " step " << step;
       ASSERT_EQ(m->size(), static_cast<int>(shadow.size()));
@@ -339,13 +374,7 @@ TEST(StringDataModel, ModelCheckAgainstPlainString) {
         ASSERT_EQ(t.range->anchor(), t.anchor) << "seed " << seed << " step " << step;
         ASSERT_EQ(t.range->point(), t.point) << "seed " << seed << " step " << step;
         ASSERT_LE(t.range->end(), m->size());
-        // A notice exactly when the size changed (set-contents is two edits and may notify twice).
-        bool changed = t.range->size() != sizes[k];
-        if (op == 19) {
-          ASSERT_TRUE(!changed || !t.rec.log.empty());
-        } else {
-          ASSERT_EQ(t.rec.log.size(), changed ? 1u : 0u) << "seed " << seed << " step " << step;
-        }
+        ASSERT_EQ(static_cast<int>(t.rec.log.size()), owed[k]) << "seed " << seed << " step " << step;
       }
     }
   }

@@ -2,6 +2,7 @@
 // a rich text area, each doing what its control does with the model, the selection and the undo history.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <sstream>
 
@@ -18,6 +19,43 @@ using namespace orvo;
 namespace {
 
 // ---- Fixtures -------------------------------------------------------------------------------------------
+
+// What both fixtures do as their controls do.
+
+// After inserting at `at`: select the inserted text, anchor at its start and point after it.
+template <class Range>
+void select_inserted(Range& range, int at) {
+  range.swap_anchor_and_point();
+  range.set_point(at);
+  range.swap_anchor_and_point();
+}
+
+// A model message, recorded as the text controls record it.
+template <class Control>
+void record_model_message(Control& c, const Any& m) {
+  if (auto* s = m.as<StringSpliceMessage>()) c.record_undo_item(c.create_splice_undo_item(*s));
+  else if (auto* r = m.as<StringRemoveMessage>()) c.record_undo_item(c.create_remove_undo_item(*r));
+  else c.record_undo_item(c.create_generic_undo_item());
+}
+
+// The UI object's keys: report to undo first, then edit with recording off.
+template <class Control>
+void type_key(Control& c, char16_t ch) {
+  c.record_typing_for_undo(ch);
+  RecordingOff<Control> off(c);
+  c.replace_selection_with_string(String::from_char(ch));
+  c.range->collapse_to_point();
+}
+
+template <class Control>
+void delete_key(Control& c, bool forward) {
+  auto& r = *c.range;
+  if (r.collapsed() && (forward ? r.point() == c.model->size() : r.point() == 0)) return;
+  c.record_typing_deletion_for_undo(1, forward);
+  RecordingOff<Control> off(c);
+  if (r.collapsed()) r.set_anchor(r.point() + (forward ? 1 : -1));
+  c.delete_selection();
+}
 
 // A one-model text control over a plain string model: the value setter, the edit operations and the
 // model and selection handling of the text controls. Base is StringUndoTarget or ComboBoxUndoTarget.
@@ -71,9 +109,7 @@ struct PlainFieldOf : Base, Observer {
     if (!text.empty()) {
       const int at = range->point();
       range->insert_string_at_point(text);
-      range->swap_anchor_and_point();
-      range->set_point(at);
-      range->swap_anchor_and_point();
+      select_inserted(*range, at);
     }
     if (!text.empty() || had_selection) set_value(model->to_String());
   }
@@ -95,11 +131,7 @@ struct PlainFieldOf : Base, Observer {
       if (this->record_for_undo) this->combine_typing_undo = false;
       return;
     }
-    if (this->record_for_undo) {
-      if (auto* s = m.as<StringSpliceMessage>()) this->record_undo_item(this->create_splice_undo_item(*s));
-      else if (auto* r = m.as<StringRemoveMessage>()) this->record_undo_item(this->create_remove_undo_item(*r));
-      else this->record_undo_item(this->create_generic_undo_item());
-    }
+    if (this->record_for_undo) record_model_message(*this, m);
     String text = model->to_String();
     if (!text.empty()) {
       has_value_ = true;
@@ -107,23 +139,8 @@ struct PlainFieldOf : Base, Observer {
     }
   }
 
-  // What the UI object does for keys: report to undo first, then edit with recording off.
-  void type(char16_t c) {
-    this->record_typing_for_undo(c);
-    RecordingOff<Base> off(*this);
-    replace_selection_with_string(String::from_char(c));
-    range->collapse_to_point();
-  }
-  void delete_key(bool forward) {
-    if (range->collapsed() && (forward ? range->point() == model->size() : range->point() == 0)) return;
-    this->record_typing_deletion_for_undo(1, forward);
-    RecordingOff<Base> off(*this);
-    if (range->collapsed()) {
-      if (forward) range->set_anchor(range->point() + 1);
-      else range->set_anchor(range->point() - 1);
-    }
-    delete_selection();
-  }
+  void type(char16_t c) { type_key(*this, c); }
+  void delete_key(bool forward) { ::delete_key(*this, forward); }
   void select(int anchor, int point) {
     range->set_anchor(anchor);
     range->set_point(point);
@@ -181,9 +198,7 @@ struct RichArea : RichUndoTarget, Observer {
     if (!text.empty()) {
       const int at = range->point();
       range->insert_string_at_point(text);
-      range->swap_anchor_and_point();
-      range->set_point(at);
-      range->swap_anchor_and_point();
+      select_inserted(*range, at);
     }
     if (!text.empty() || had_selection) has_value_ = true;
   }
@@ -198,9 +213,7 @@ struct RichArea : RichUndoTarget, Observer {
     if (r.size() <= 0) return;
     const int at = range->point();
     range->splice_rich_substring_at_point(r, 0, r.size());
-    range->swap_anchor_and_point();
-    range->set_point(at);
-    range->swap_anchor_and_point();
+    select_inserted(*range, at);
     has_value_ = true;
   }
 
@@ -227,30 +240,15 @@ struct RichArea : RichUndoTarget, Observer {
         previous_value_for_undo = undo_value();
         return;
       }
-    if (record_for_undo) {
-      if (auto* s = m.as<StringSpliceMessage>()) record_undo_item(create_splice_undo_item(*s));
-      else if (auto* r = m.as<StringRemoveMessage>()) record_undo_item(create_remove_undo_item(*r));
-      else record_undo_item(create_generic_undo_item());
-    }
+    if (record_for_undo) record_model_message(*this, m);
     if (!model->empty()) {
       has_value_ = true;
       previous_value_for_undo = undo_value();
     }
   }
 
-  void type(char16_t c) {
-    record_typing_for_undo(c);
-    RecordingOff<RichUndoTarget> off(*this);
-    replace_selection_with_string(String::from_char(c));
-    range->collapse_to_point();
-  }
-  void delete_key(bool forward) {
-    if (range->collapsed() && (forward ? range->point() == model->size() : range->point() == 0)) return;
-    record_typing_deletion_for_undo(1, forward);
-    RecordingOff<RichUndoTarget> off(*this);
-    if (range->collapsed()) range->set_anchor(range->point() + (forward ? 1 : -1));
-    delete_selection();
-  }
+  void type(char16_t c) { type_key(*this, c); }
+  void delete_key(bool forward) { ::delete_key(*this, forward); }
   void select(int anchor, int point) {
     range->set_anchor(anchor);
     range->set_point(point);
@@ -325,6 +323,43 @@ TEST(TextUndo, BackspaceAndForwardDeleteExtendTheRun) {
   EXPECT_EQ(f.value(), String(u"xy"));
   f.redo();
   EXPECT_EQ(f.value(), String());
+}
+
+// A deletion of nothing (a count of 0 or less) reported during a run changes neither the item nor the text
+// the run undoes to; a deletion run holds no typed text at all.
+TEST(TextUndo, DeletionsOfNothingLeaveTheRunAlone) {
+  PlainField f(u"abc");
+  f.select(3, 3);
+  f.delete_key(false);                         // a run of deletions: no typed text
+  f.record_typing_deletion_for_undo(0, false);
+  f.record_typing_deletion_for_undo(0, true);
+  f.type(u'x');
+  f.record_typing_deletion_for_undo(-2, false);
+  f.record_typing_deletion_for_undo(-2, true);
+  auto* item = static_cast<TypingStringUndoItem*>(f.current_typing_undo_item());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->redo_buf->to_String(), String(u"x"));
+  EXPECT_EQ(item->undo_buf->to_String(), String(u"c"));
+  f.undo();
+  EXPECT_EQ(f.value(), String(u"abc"));
+  f.redo();
+  EXPECT_EQ(f.value(), String(u"abx"));
+
+  RichArea a(*styled(u"abc", {{0, false}}));
+  a.select(3, 3);
+  a.delete_key(false);
+  a.record_typing_deletion_for_undo(0, false);
+  a.type(u'x');
+  a.record_typing_deletion_for_undo(-2, false);
+  a.record_typing_deletion_for_undo(-2, true);
+  auto* rich_item = static_cast<TypingRichTextStringUndoItem*>(a.current_typing_undo_item());
+  ASSERT_NE(rich_item, nullptr);
+  EXPECT_EQ(rich_item->redo_buf->to_String(), String(u"x"));
+  EXPECT_EQ(rich_item->length, 1);
+  rich_item->delete_(a, INT_MAX);  // a forward deletion is cut at the end of the value
+  EXPECT_EQ(rich_item->length, 1);
+  a.undo();
+  EXPECT_EQ(a.model->to_String(), String(u"abc"));
 }
 
 TEST(TextUndo, TypingOverASelectionRestoresItSelected) {
@@ -525,71 +560,109 @@ TEST(TextUndo, RichReplacementRestoresStyledText) {
 
 // ---- Property: undo all and redo all ----------------------------------------------------------------------
 
-template <class Field, class Snapshot>
-void undo_redo_property(unsigned seed, Field& f, const std::function<void(std::mt19937&)>& random_edit,
-                        const Snapshot& snapshot, const std::function<bool(const typename Snapshot::result_type&,
-                                                                           const typename Snapshot::result_type&)>& same) {
+// After every edit the state is kept as the one that belongs to the number of applied items; every undo
+// and every redo must then land exactly on the state kept for where it arrives. same(now, kept, redo?).
+template <class Field, class Edit, class Snapshot, class Same>
+void undo_redo_property(unsigned seed, Field& f, Edit random_edit, Snapshot snapshot, Same same) {
   std::mt19937 rng(seed);
   f.request_undo_stack_depth_limit(-1);
-  auto start = snapshot();
-  for (int step = 0; step < 60; ++step) random_edit(rng);
-  auto end = snapshot();
-  while (f.can_undo()) f.undo();
-  ASSERT_TRUE(same(snapshot(), start)) << "seed " << seed << " after undo all";
-  while (f.can_redo()) f.redo();
-  ASSERT_TRUE(same(snapshot(), end)) << "seed " << seed << " after redo all";
+  std::vector<decltype(snapshot())> states{snapshot()};
+  for (int step = 0; step < 60; ++step) {
+    random_edit(rng);
+    states.resize(f.redo_index + 1, states.back());
+    states[f.redo_index] = snapshot();
+  }
+  ASSERT_EQ(f.redo_index, f.stack_size());
+  while (f.can_undo()) {
+    f.undo();
+    ASSERT_TRUE(same(snapshot(), states[f.redo_index], false)) << "seed " << seed << " after undo to " << f.redo_index;
+  }
+  ASSERT_EQ(f.redo_index, 0);
+  while (f.can_redo()) {
+    f.redo();
+    ASSERT_TRUE(same(snapshot(), states[f.redo_index], true)) << "seed " << seed << " after redo to " << f.redo_index;
+  }
+  ASSERT_EQ(f.redo_index, static_cast<int>(states.size()) - 1);
 }
 
-TEST(TextUndo, UndoAllAndRedoAllPlain) {
+// The edits every control sees: typing (sometimes a newline), deletion by key, caret moves and selections,
+// and a character spliced in by someone else. Answers false for a pick that is the caller's own.
+template <class Field, class Pick>
+bool common_edit(Field& f, int what, Pick& pick) {
+  const int n = f.model->size();
+  switch (what) {
+    case 0: case 1: case 2: f.type(pick(0, 4) ? u'a' + pick(0, 25) : u'\n'); return true;
+    case 3: f.delete_key(false); return true;
+    case 4: f.delete_key(true); return true;
+    case 5: f.range->set_point(pick(0, n)); return true;
+    case 6: f.select(pick(0, n), pick(0, n)); return true;
+    case 7: f.model->splice(String(u"@"), pick(0, n)); return true;
+  }
+  return false;
+}
+
+// Odd seeds start from an empty, unset field, so that undo also has to give the unset state back. Redo
+// cannot mark a field set whose redone text is empty (replacing nothing by nothing is no edit), so there
+// only the text is compared; the combo box's items never record an unset state at all.
+template <class Field>
+void plain_undo_redo_property(bool unset_restored) {
   for (unsigned seed = 1; seed <= 150; ++seed) {
-    PlainField f(u"Hello world\nsecond line");
+    Field f(seed % 2 ? u"" : u"Hello world\nsecond line");
     auto edit = [&](std::mt19937& rng) {
       auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-      const int n = f.model->size();
-      switch (pick(0, 9)) {
-        case 0: case 1: case 2: f.type(pick(0, 5) ? u'a' + pick(0, 25) : u'\n'); break;
-        case 3: f.delete_key(false); break;
-        case 4: f.delete_key(true); break;
-        case 5: f.range->set_point(pick(0, n)); break;
-        case 6: f.select(pick(0, n), pick(0, n)); break;
-        case 7: f.replace_selection_with_string(String(std::u16string(pick(0, 3), u'P'))); break;
-        case 8: f.set_value(String(std::u16string(pick(0, 5), u'V'))); break;
-        case 9: f.model->splice(String(u"@"), pick(0, n)); break;
-      }
+      const int what = pick(0, 9);
+      if (common_edit(f, what, pick)) return;
+      if (what == 8) f.replace_selection_with_string(String(std::u16string(pick(0, 3), u'P')));
+      else f.set_value(String(std::u16string(pick(0, 5), u'V')));
     };
-    using Snap = std::function<std::pair<String, bool>()>;
-    Snap snap = [&] { return std::make_pair(f.value(), f.has_value()); };
-    undo_redo_property<PlainField, Snap>(seed, f, edit, snap,
-                                         [](const std::pair<String, bool>& a, const std::pair<String, bool>& b) { return a == b; });
+    auto snap = [&] { return std::make_pair(f.value(), f.has_value()); };
+    auto same = [&](const std::pair<String, bool>& now, const std::pair<String, bool>& kept, bool redo) {
+      if (!(now.first == kept.first)) return false;
+      if (!unset_restored || (redo && now.first.empty())) return true;
+      return now.second == kept.second;
+    };
+    undo_redo_property(seed, f, edit, snap, same);
   }
 }
 
+TEST(TextUndo, UndoAllAndRedoAllPlain) { plain_undo_redo_property<PlainField>(true); }
+TEST(TextUndo, UndoAllAndRedoAllComboBox) { plain_undo_redo_property<ComboText>(false); }
+
 TEST(TextUndo, UndoAllAndRedoAllRich) {
   for (unsigned seed = 1; seed <= 150; ++seed) {
-    RichArea a(*styled(u"Hello world\nsecond line", {{0, false}, {6, true}, {14, false}}));
+    RichArea a(seed % 2 ? *styled(u"", {{0, false}}) : *styled(u"Hello world\nsecond line", {{0, false}, {6, true}, {14, false}}));
     auto edit = [&](std::mt19937& rng) {
       auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
       const int n = a.model->size();
-      switch (pick(0, 10)) {
-        case 0: case 1: case 2: a.type(pick(0, 4) ? u'a' + pick(0, 25) : u'\n'); break;
-        case 3: a.delete_key(false); break;
-        case 4: a.delete_key(true); break;
-        case 5: a.range->set_point(pick(0, n)); break;
-        case 6: a.select(pick(0, n), pick(0, n)); break;
-        case 7: a.replace_selection_with_string(String(pick(0, 1) ? u"P\nQ" : u"")); break;
-        case 8:
+      const int what = pick(0, 11);
+      if (common_edit(a, what, pick)) return;
+      switch (what) {
+        case 8: a.replace_selection_with_string(String(pick(0, 1) ? u"P\nQ" : u"")); break;
+        case 9:  // as the attribute commands, only over a selection (an empty one would mark the area set)
+          if (a.range->collapsed()) break;
           if (pick(0, 1)) a.set_attribute("font-weight", Any(pick(0, 1) ? "bold" : "normal"));
           else a.set_attribute("text-underline?", Any(pick(0, 1) == 1));
           break;
-        case 9: a.replace_selection_with_rich_string(*styled(u"RRR", {{0, true}, {pick(1, 2), false}})); break;
-        case 10: a.model->splice(String(u"@"), pick(0, n)); break;
+        case 10: a.replace_selection_with_rich_string(*styled(u"RRR", {{0, true}, {pick(1, 2), false}})); break;
+        case 11: {  // an attribute change made to the model directly: over the text of an open typing run it
+                    // is folded into that run, elsewhere it is an item of its own
+          int lo = 0, hi = n;
+          if (auto* t = static_cast<TypingRichTextStringUndoItem*>(a.current_typing_undo_item())) {
+            lo = t->index;
+            hi = t->index + (t->redo_buf ? t->redo_buf->size() : 0);
+          }
+          const int s = pick(lo, hi), l = pick(s, hi);
+          a.model->set_attribute("font-style", Any(pick(0, 1) ? "italic" : "normal"), s, l);
+          break;
+        }
       }
     };
-    using Snap = std::function<std::pair<Ref<RichTextString>, bool>()>;
-    Snap snap = [&] { return std::make_pair(a.undo_value()->clone(), a.has_value()); };
-    undo_redo_property<RichArea, Snap>(
-        seed, a, edit, snap, [](const std::pair<Ref<RichTextString>, bool>& x, const std::pair<Ref<RichTextString>, bool>& y) {
-          return x.second == y.second && same_rich(*x.first, *y.first);
-        });
+    auto snap = [&] { return std::make_pair(a.undo_value()->clone(), a.has_value()); };
+    auto same = [](const std::pair<Ref<RichTextString>, bool>& now, const std::pair<Ref<RichTextString>, bool>& kept,
+                   bool redo) {
+      // As for the plain field, redo cannot mark set an area whose redone text is empty.
+      return same_rich(*now.first, *kept.first) && (now.second == kept.second || (redo && now.first->empty()));
+    };
+    undo_redo_property(seed, a, edit, snap, same);
   }
 }
