@@ -13,7 +13,9 @@ TEST(LoadedTranslations, TheLocalisationReadsATranslationsFileOnceThePackageIsLo
   Localizer before = install_localizer(Localizer());
   bool loaded_before = false;  // another test of this process may have loaded every deliverable
   for (const LoadedPackage* q : PackageLoader::loaded()) loaded_before |= q->name == "ORVO.TRANSLATE.READ-XML";
-  if (!loaded_before) EXPECT_FALSE(TranslationDictionary::read(file)) << "no reader before the package is loaded";
+  if (!loaded_before) {
+    EXPECT_FALSE(TranslationDictionary::read(file)) << "no reader before the package is loaded";
+  }
 
   PackageLoader loader({ORVO_PACKAGES_DIR});
   const LoadedPackage& p = loader.load("orvo://install/packages/orvo-translate");

@@ -304,7 +304,9 @@ TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
           m->set_rich_text_contents(RichTextString(String(t), {random_style()}));
         }
         Ref<TextStyle> s = rich_runs::style_at(m->styles(), 0, m->size()).clone();
-        if (how < 2) ASSERT_TRUE(s->equal(*cleared)) << "seed " << seed << " step " << step;
+        if (how < 2) {
+          ASSERT_TRUE(s->equal(*cleared)) << "seed " << seed << " step " << step;
+        }
         text = t;
         chars.assign(t.size(), s);
       } else if (op < 3) {  // typing or pasting plain text
