@@ -10,6 +10,10 @@
 
 namespace orvo {
 
+Clock::~Clock() {
+  for (Alarm* a : started_) a->clock_ = nullptr;
+}
+
 Clock::AlarmId Clock::schedule(double due, std::function<void()> fn) {
   AlarmId id = next_id_++;
   Key k{due, id};
@@ -90,12 +94,15 @@ void Alarm::start(double delay, double interval) {
   stop();
   interval_ = interval;
   clock_ = &Clock::current();
+  clock_->started_.insert(this);
   due_ = clock_->now() + delay;
   id_ = clock_->schedule(due_, [this] { tick(); });
 }
 
 void Alarm::stop() {
-  if (clock_) clock_->cancel(id_);
+  if (!clock_) return;
+  clock_->cancel(id_);
+  clock_->started_.erase(this);
   clock_ = nullptr;
 }
 
@@ -106,6 +113,7 @@ void Alarm::tick() {
     due_ += interval_;
     id_ = c->schedule(due_, [this] { tick(); });
   } else {
+    c->started_.erase(this);
     clock_ = nullptr;
   }
   on_tick_();

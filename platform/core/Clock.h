@@ -7,16 +7,20 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "platform/core/Object.h"
 
 namespace orvo {
 
+class Alarm;
+
 class Clock {
 public:
   using AlarmId = std::uint64_t;
-  virtual ~Clock() = default;
+  // Alarms still started on a clock that goes are stopped, so none refers to it afterwards.
+  virtual ~Clock();
 
   // Monotonic seconds.
   virtual double now() const = 0;
@@ -46,6 +50,8 @@ private:
   std::map<Key, std::function<void()>> alarms_;
   std::map<AlarmId, Key> by_id_;
   AlarmId next_id_ = 1;
+  friend class Alarm;
+  std::set<Alarm*> started_;  // the alarms whose clock_ is this
 };
 
 class RealClock : public Clock {
@@ -89,6 +95,7 @@ public:
   void set_interval(double s) { interval_ = s; }
 
 private:
+  friend class Clock;
   void tick();
   std::function<void()> on_tick_;
   Clock* clock_ = nullptr;

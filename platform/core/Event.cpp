@@ -49,8 +49,10 @@ std::size_t EventTarget::handler_count_for(const std::type_info& cls) const noex
 void EventTarget::enqueue_event(Ref<Event> e) { EventQueue::current().enqueue(Ref<EventTarget>(this), std::move(e)); }
 
 void EventTarget::handle_event(Event& e) {
-  Ref<EventTarget> keep(this);  // a handler may drop the last other reference
-  Ref<Event> keep_event(&e);
+  // A handler may drop the last other reference to the target or the event. An object that nobody holds
+  // yet (an event on the caller's stack) is not taken over, or releasing it here would delete it.
+  Ref<EventTarget> keep(ref_count() > 0 ? this : nullptr);
+  Ref<Event> keep_event(e.ref_count() > 0 ? &e : nullptr);
   deliver(e);
 }
 

@@ -101,6 +101,7 @@ public:
   void clear() { pending_.clear(); }
   // Told of every delivery from the queue, before the handlers (the test recorder).
   void set_delivery_observer(DeliveryObserver fn) { observer_ = std::move(fn); }
+  const DeliveryObserver& delivery_observer() const noexcept { return observer_; }
 
 private:
   std::deque<Pending> pending_;

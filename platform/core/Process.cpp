@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -43,6 +45,7 @@ void errput(const String& text) {
   std::size_t left = s.size();
   while (left > 0) {
     ssize_t w = ::write(2, p, left);
+    if (w < 0 && errno == EINTR) continue;  // interrupted before anything was written
     if (w <= 0) break;
     p += w;
     left -= static_cast<std::size_t>(w);

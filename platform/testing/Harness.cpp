@@ -9,13 +9,14 @@ Harness::~Harness() {
   Clock::install(previous_);
 }
 
-EventRecorder::EventRecorder() {
+EventRecorder::EventRecorder() : outer_(EventQueue::current().delivery_observer()) {
   EventQueue::current().set_delivery_observer([this](EventTarget& t, Event& e) {
+    if (outer_) outer_(t, e);
     entries_.push_back({&t, e.class_name().to_utf8(), Clock::current().now()});
   });
 }
 
-EventRecorder::~EventRecorder() { EventQueue::current().set_delivery_observer(nullptr); }
+EventRecorder::~EventRecorder() { EventQueue::current().set_delivery_observer(std::move(outer_)); }
 
 std::vector<std::string> EventRecorder::classes(const EventTarget* target) const {
   std::vector<std::string> out;

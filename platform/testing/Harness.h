@@ -31,6 +31,7 @@ private:
 };
 
 // Records every delivery from the thread's queue: the target and the event's class, in delivery order.
+// Recorders nest: an inner one passes each delivery on to the one before it and restores it when it goes.
 class EventRecorder {
 public:
   struct Entry {
@@ -49,6 +50,7 @@ public:
 
 private:
   std::vector<Entry> entries_;
+  EventQueue::DeliveryObserver outer_;  // a recorder that was listening before this one; it still hears
 };
 
 // The class names of the events pending in the thread's queue for target (or every target), in order.

@@ -177,6 +177,8 @@ public:
   // Same text and runs: the same number of styles, each beginning at the same index with equal attributes.
   bool equal(const RichTextString& other, bool distinguish_unset_attributes = true) const;
   bool equals(const Object& other) const override;
+  // Equal rich strings have equal texts, so the text's hash serves.
+  std::size_t hash() const override { return to_String().hash(); }
 
   struct AttributeStep {
     int next_state;

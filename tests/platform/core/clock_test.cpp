@@ -56,3 +56,13 @@ TEST(ThreadIds, UniqueAndStable) {
   EXPECT_NE(other, mine);
   EXPECT_GT(other, 0);
 }
+
+TEST(VirtualClock, AnAlarmOutlivingItsClockIsStopped) {
+  Alarm a([] {});
+  {
+    test::Harness h;  // installs a virtual clock for its lifetime
+    a.start(1.0, 1.0);
+    EXPECT_TRUE(a.active());
+  }
+  EXPECT_FALSE(a.active());  // and its destructor touches no dead clock
+}

@@ -44,8 +44,7 @@ TEST(EventTarget, HandlersInAttachmentOrderThenTheClassMethod) {
     log.push_back("third");
     a->enqueue_event(Ref<Ping>(new Ping));  // queued during delivery: delivered afterwards
   });
-  Ping p;
-  p.retain();  // stack object: keep handle_event's reference from freeing it
+  Ping p;  // an event on the stack, which nobody holds by reference, is delivered and left alone
   a->handle_event(p);
   EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third", "a:class"}));
   a->remove_event_handler(second);
@@ -92,4 +91,20 @@ TEST(EventTarget, HandlersRemovedDuringDeliveryAreNotCalledAfterwards) {
   h.run_until_idle();
   EXPECT_EQ(log, (std::vector<std::string>{"self", "last", "a:class", "last", "a:class"}));
   EXPECT_EQ(a->handler_count(), 1u);
+}
+
+TEST(EventRecorder, RecordersNest) {
+  test::Harness h;
+  std::vector<std::string> log;
+  auto a = target(log, "a");
+  test::EventRecorder outer;
+  {
+    test::EventRecorder inner;
+    a->enqueue_event(Ref<Ping>(new Ping));
+    h.run_until_idle();
+    EXPECT_EQ(inner.count("Ping"), 1u);
+  }
+  a->enqueue_event(Ref<Ping>(new Ping));
+  h.run_until_idle();
+  EXPECT_EQ(outer.count("Ping"), 2u);  // heard through the inner one, and again after it went
 }

@@ -213,6 +213,10 @@ TEST(RichTextStringDataModel, MessagesAndAttributeQueries) {
   EXPECT_FALSE(m->equal_to_value(*a));
   // Runs at different places are not equal, even with the same styles in the same order.
   EXPECT_FALSE(rich(u"abcd", {{0, ""}, {1, "b"}})->equal(*rich(u"abcd", {{0, ""}, {2, "b"}})));
+  // As values: two equal rich strings are equal and hash alike, so they can key a table.
+  Any x(rich(u"abcd", {{0, ""}, {1, "b"}})), y(rich(u"abcd", {{0, ""}, {1, "b"}}));
+  EXPECT_TRUE(x.equals(y));
+  EXPECT_EQ(x.hash(), y.hash());
 }
 
 TEST(RichTextStringDataModel, WritableRange) {
