@@ -7,6 +7,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Event.h"
+#include "platform/core/Exception.h"
 
 namespace orvo::test {
 
@@ -52,6 +53,17 @@ private:
   std::vector<Entry> entries_;
   EventQueue::DeliveryObserver outer_;  // a recorder that was listening before this one; it still hears
 };
+
+// The message of the exception of class E that f raises, or "(nothing raised)" when it raises none.
+template <class E = Exception, class F>
+std::string raised_message(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.message().to_utf8();
+  }
+  return "(nothing raised)";
+}
 
 // The class names of the events pending in the thread's queue for target (or every target), in order.
 std::vector<std::string> pending_classes(const EventTarget* target = nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/core/Core.h"
 #include "platform/data-access/Domain.h"
+#include "platform/testing/Harness.h"
 
 using namespace orvo;
 
@@ -18,16 +19,6 @@ Ref<D> enumerated(std::vector<Any> values) {
   auto d = make<D>();
   d->set_allowable_values(std::move(values));
   return d;
-}
-
-template <class E, class F>
-std::string message_of(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.message().to_utf8();
-  }
-  return "(nothing raised)";
 }
 
 const double nan_ = std::numeric_limits<double>::quiet_NaN();
@@ -68,7 +59,7 @@ TEST(Domain, KeywordsAreConvertedToTheValueType) {
   EXPECT_THROW(make<StandardIntDomain>(kw("min-allowable", 2.5)), CastException);
   EXPECT_THROW(make<StandardIntDomain>(kw("max-allowable", "x")), CastException);
   EXPECT_THROW(make<StandardStringDomain>(kw("default-value", 1)), CastException);
-  EXPECT_EQ(message_of<Error>([] { make<StandardIntDomain>(kw("maximum", 1)); }),
+  EXPECT_EQ(test::raised_message<Error>([] { make<StandardIntDomain>(kw("maximum", 1)); }),
             "Unknown keyword argument 'maximum' for StandardIntDomain");
 }
 
@@ -96,7 +87,7 @@ TEST(Domain, CompareAnswersMinusOneZeroOrOne) {
         << c.domain->class_name().to_utf8() << ": " << text(c.a) << " vs " << text(c.b);
 
   EXPECT_THROW(i->compare(1, "x"), CastException);
-  EXPECT_EQ(message_of<DataException>([&] { a->compare(Any(Ref<Object>(new Object)), Any(Ref<Object>(new Object))); }),
+  EXPECT_EQ(test::raised_message<DataException>([&] { a->compare(Any(Ref<Object>(new Object)), Any(Ref<Object>(new Object))); }),
             "Cannot compare a value of type Object with a value of type Object.");
 }
 
@@ -165,7 +156,7 @@ TEST(Domain, ParseRefusesWithValidationException) {
       {d, "1,5", "Cannot parse '1,5' as a value of type double."},
   };
   for (auto& c : cases) {
-    EXPECT_EQ(message_of<ValidationException>([&] { c.domain->parse(c.text); }), c.message) << c.text;
+    EXPECT_EQ(test::raised_message<ValidationException>([&] { c.domain->parse(c.text); }), c.message) << c.text;
     EXPECT_THROW(c.domain->parse(c.text), DataException);  // a ValidationException is a DataException
   }
 }
@@ -204,7 +195,7 @@ TEST(Domain, ValidateValueChecksTypeBoundsAndAllowableValues) {
     if (c.valid) {
       EXPECT_NO_THROW(c.domain->validate_value(c.value)) << text(c.value);
     } else {
-      EXPECT_EQ(message_of<ValidationException>([&] { c.domain->validate_value(c.value); }),
+      EXPECT_EQ(test::raised_message<ValidationException>([&] { c.domain->validate_value(c.value); }),
                 "Not a valid value for the domain.")
           << text(c.value);
     }
@@ -215,7 +206,7 @@ TEST(Domain, MessagesAreLocalisedBeforeFormatting) {
   auto previous = install_localizer([](const String& s) {
     return s == String("Cannot parse '%1!s!' as a value of type %2!s!.") ? String("%2!s! <- '%1!s!'") : s;
   });
-  EXPECT_EQ(message_of<ValidationException>([] { make<StandardIntDomain>()->parse("q"); }), "int <- 'q'");
+  EXPECT_EQ(test::raised_message<ValidationException>([] { make<StandardIntDomain>()->parse("q"); }), "int <- 'q'");
   install_localizer(previous);
 }
 

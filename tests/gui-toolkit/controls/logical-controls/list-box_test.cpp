@@ -18,6 +18,7 @@ namespace {
 
 using test::ints;
 using test::model_of;
+using test::message_of;
 
 using Strings = std::vector<std::string>;
 
@@ -37,15 +38,6 @@ std::vector<int> selected(ListBox& box) {
   auto it = box.selected_indices();
   for (auto [i, end] = it->read_one(); !end; std::tie(i, end) = it->read_one()) out.push_back(i);
   return out;
-}
-
-String message_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.message();
-  }
-  return "no error";
 }
 
 class ListBoxTest : public ::testing::Test {

@@ -15,10 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
+#include "platform/testing/Harness.h"
 
 namespace orvo::test {
 
 // The small fixtures of the list tests.
+// The message of the exception f raises, as a String.
+inline String message_of(const std::function<void()>& f) { return String(raised_message(f)); }
+
 inline std::vector<Any> ints(std::initializer_list<int> v) { return std::vector<Any>(v.begin(), v.end()); }
 
 inline Ref<DefaultListModel> model_of(const std::vector<Any>& values) {

@@ -15,6 +15,7 @@ namespace {
 
 using test::ints;
 using test::model_of;
+using test::message_of;
 
 // The bookkeeping with its events logged ("changed", "finished") and the item notifications counted.
 struct Selector : MultipleSelectionListControl {
@@ -44,15 +45,6 @@ struct Selector : MultipleSelectionListControl {
 };
 
 using Events = std::vector<std::string>;
-
-String message_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.message();
-  }
-  return "no error";
-}
 
 // ---- ListModelControl ----------------------------------------------------------------------------------
 

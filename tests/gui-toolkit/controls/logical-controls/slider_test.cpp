@@ -51,16 +51,6 @@ void expect_value(const Any& got, const Any& want, const std::string& what) {
     EXPECT_TRUE(got.equals(want)) << what << ": got " << text(got) << ", want " << text(want);
 }
 
-template <class E, class F>
-std::string message_of(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.message().to_utf8();
-  }
-  return "(nothing raised)";
-}
-
 Strings pending(const Slider& s) { return test::pending_classes(&s); }
 
 // ---- defaults -------------------------------------------------------------------------------------------
@@ -357,14 +347,14 @@ TEST_F(SliderTest, SpacingsMustBeNumbers) {
     for (Any bad : {Any("x"), Any(true), Any(), Any(Distance::pt(3))}) {
       auto s = make<Slider>();
       auto before = s->state_refresh_count();
-      EXPECT_EQ(message_of<IllegalArgumentException>([&] { (s.get()->*c.set)(bad); }),
+      EXPECT_EQ(test::raised_message<IllegalArgumentException>([&] { (s.get()->*c.set)(bad); }),
                 "The value '" + text(bad) + "' of " + c.name + " must be a number.");
       expect_value(s->unitsize(), 5, c.name);
       expect_value(s->blocksize(), 10, c.name);
       EXPECT_EQ(s->state_refresh_count(), before);
     }
   }
-  EXPECT_EQ(message_of<IllegalArgumentException>([] { make<Slider>(kw("minor-tick-spacing", "y")); }),
+  EXPECT_EQ(test::raised_message<IllegalArgumentException>([] { make<Slider>(kw("minor-tick-spacing", "y")); }),
             "The value 'y' of minor-tick-spacing must be a number.");
 }
 
@@ -393,11 +383,11 @@ TEST_F(SliderTest, DomainErrors) {
   };
   for (auto& c : cases) {
     if (c.domain) {  // a null keyword means the default domain
-      EXPECT_EQ(message_of<IllegalArgumentException>([&] { make<Slider>(kw("domain", c.domain)); }), c.message);
+      EXPECT_EQ(test::raised_message<IllegalArgumentException>([&] { make<Slider>(kw("domain", c.domain)); }), c.message);
     }
     auto s = make<Slider>(kw("value", 30));
     auto old = s->domain();
-    EXPECT_EQ(message_of<IllegalArgumentException>([&] { s->set_domain(c.domain); }), c.message);
+    EXPECT_EQ(test::raised_message<IllegalArgumentException>([&] { s->set_domain(c.domain); }), c.message);
     if (c.leaves_slider_unchanged) {
       EXPECT_EQ(s->domain(), old) << c.message;
       expect_value(s->value(), 30, c.message);
@@ -413,12 +403,12 @@ TEST_F(SliderTest, DomainErrors) {
 
 TEST_F(SliderTest, OptionValuesAreChecked) {
   auto s = make<Slider>();
-  EXPECT_EQ(message_of<Error>([&] { s->set_option("format-spec", 5); }), "Invalid value for option 'format-spec': 5");
+  EXPECT_EQ(test::raised_message<Error>([&] { s->set_option("format-spec", 5); }), "Invalid value for option 'format-spec': 5");
   auto wrong = Ref<Procedure>(new Procedure({Type::any_type()}, Type::string_type(),
                                             [](std::vector<Any>&) { return Any("?"); }));
   EXPECT_THROW(s->set_option("format-spec", wrong), Error);
   EXPECT_TRUE(s->get_option("format-spec").is_null());
-  EXPECT_EQ(message_of<Error>([&] { s->set_option("orientation", "diagonal"); }),
+  EXPECT_EQ(test::raised_message<Error>([&] { s->set_option("orientation", "diagonal"); }),
             "Invalid value for option 'orientation': diagonal");
   EXPECT_EQ(s->orientation(), Orientation::horizontal);
 }
@@ -469,7 +459,7 @@ TEST_F(SliderTest, TestRunActions) {
 
   for (auto& args : {std::vector<Any>{}, std::vector<Any>{1, 2}})
     for (const char* action : {"DragLine", "DragPage", "Drag"})
-      EXPECT_EQ(message_of<AssertionFailure>([&] { s->test_run(action, args); }), "args.size == 1") << action;
+      EXPECT_EQ(test::raised_message<AssertionFailure>([&] { s->test_run(action, args); }), "args.size == 1") << action;
   EXPECT_THROW(s->test_run("Fly", {}), Error);  // the base's unknown action
 
   auto letters_slider = Spec{letters({"a", "c", "b"})}.make_slider();
