@@ -113,6 +113,10 @@ void BaseButtonUI::on_pointer_press(PointerPress& e) {
 
 void BaseButtonUI::on_pointer_release(PointerRelease& e) {
   if (e.button != left_button || e.consumed()) return;
+  end_press(e, true);  // released over the button: the ordinary click
+}
+
+void BaseButtonUI::end_press(PointerRelease& e, bool click) {
   pointer_pressed_ = false;
   bool enabled = control_enabled();
   if (action_char_key_pressed_) {
@@ -122,10 +126,9 @@ void BaseButtonUI::on_pointer_release(PointerRelease& e) {
       refresh();
     }
   } else if (button_pressed_) {
-    // Released over the button: the ordinary click.
     button_pressed_ = false;
     e.consume();
-    do_press_action();
+    if (click) do_press_action();
   }
   set_active_colors();
 }
@@ -367,20 +370,8 @@ void CommandButtonUI::on_pointer_release(PointerRelease& e) {
     e.set_consumed(false);
   }
   if (fires_on_press() || repeats()) {
-    pointer_pressed_ = false;
     stop_repeat();
-    bool enabled = control_enabled();
-    if (action_char_key_pressed_) {
-      button_pressed_ = enabled;
-      if (enabled) {
-        e.consume();
-        refresh();
-      }
-    } else if (button_pressed_) {
-      button_pressed_ = false;  // it fired on the press
-      e.consume();
-    }
-    set_active_colors();
+    end_press(e, false);  // it fired on the press
   }
   BaseButtonUI::on_pointer_release(e);
 }

@@ -67,6 +67,9 @@ protected:
   void refresh();
   // The grab and press of a left press, shared by the subclasses' press handling.
   void begin_press();
+  // The end of a left press by the pointer: a button still pressed lets go, and clicks when `click`
+  // (a button that fired on the press does not fire again). An action key still holding it keeps it pressed.
+  void end_press(PointerRelease& e, bool click);
   // The keyboard's share of the subclass: whether an action key clicks on its press (not its release),
   // and the repeat that starts with the press and stops with the release.
   virtual bool clicks_on_key_press() const { return false; }
