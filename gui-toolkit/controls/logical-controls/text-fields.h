@@ -103,6 +103,8 @@ public:
     Quiet quiet(*this);
     // Two empty texts are equal: an empty model never makes an unset control set.
     if (model_->to_String() != old_text) this->set_value(data_model_value());
+    // Text removed from the new model is taken back from the new model's text, not the old one's.
+    if (has_value_ && !model_->empty()) this->previous_value_for_undo = this->undo_value();
     if (this->ui_object()) this->ui_object()->react_to_state_change();
   }
   virtual Ref<ModelT> create_data_model(const Any& value) = 0;
