@@ -146,12 +146,42 @@ void StringDataModelMovableRange::widen_to_all() {
   if (point_ == p && anchor_ != a) notify_observers();
 }
 
+namespace {
+// Whether the boundary between two adjacent characters is one that no character-boundary rule looks
+// across: both lie below U+0300 (controls and letters that neither extend, join nor pair with a
+// neighbour) and they are not CR LF. Walking from such a boundary sees what a walk of the whole text sees.
+bool plain_boundary_between(char16_t before, char16_t after) {
+  return before < 0x300 && after < 0x300 && !(before == u'\r' && after == u'\n');
+}
+}  // namespace
+
+// The locator walks a short stretch around the point, not the whole text: the stretch runs from the nearest
+// plain boundary before the point (at it, going forward) to the nearest after it (at it, going backward),
+// or to an end of the text, so no character is cut at either end. Without plain boundaries near the point
+// the stretch doubles until it finds some or holds the whole text.
 void StringDataModelMovableRange::move_point_one_character(SearchDirection dir) {
-  auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::character);
-  loc->set_text(model_->to_String());
-  loc->set_position(point_);
-  loc->set_direction(dir);
-  if (auto next = loc->next()) set_point(static_cast<int>(*next));
+  const int n = max_index(), p = point_;
+  const bool forward = dir == SearchDirection::forward;
+  for (int reach = 32;; reach *= 2) {
+    const int lo = std::max(0, p - reach), hi = std::min(n, p + reach);
+    const String text = model_->substr(lo, hi - lo);
+    auto plain = [&](int i) {  // i a position of the model within [lo, hi]
+      if (i == 0 || i == n) return true;
+      if (i == lo || i == hi) return false;  // its neighbour outside is not known here
+      return plain_boundary_between(text.get(i - 1 - lo), text.get(i - lo));
+    };
+    int from = forward ? p : p - 1;
+    while (from >= lo && !plain(from)) --from;
+    int to = forward ? p + 1 : p;
+    while (to <= hi && !plain(to)) ++to;
+    if (from < lo || to > hi) continue;  // lo = 0 and hi = n are plain, so this ends
+    auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::character);
+    loc->set_text(text, from - lo, to - lo);
+    loc->set_position(p - lo);
+    loc->set_direction(dir);
+    if (auto next = loc->next()) set_point(lo + static_cast<int>(*next));
+    return;
+  }
 }
 
 void StringDataModelMovableRange::move_point_forward_one_character() {

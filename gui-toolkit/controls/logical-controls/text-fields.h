@@ -99,9 +99,12 @@ public:
     range_ = RangeT::create(model_, 0, 0);
     this->observe(*model_);
     this->observe(*range_);
+    note_undo_mirror_stale();
     Quiet quiet(*this);
     // Two empty texts are equal: an empty model never makes an unset control set.
     if (model_->to_String() != old_text) this->set_value(data_model_value());
+    // Text removed from the new model is taken back from the new model's text, not the old one's.
+    if (has_value_ && !model_->empty()) this->previous_value_for_undo = this->undo_value();
     if (this->ui_object()) this->ui_object()->react_to_state_change();
   }
   virtual Ref<ModelT> create_data_model(const Any& value) = 0;
@@ -214,11 +217,13 @@ public:
         else if (auto* r = message.as<StringRemoveMessage>()) this->record_undo_item(this->create_remove_undo_item(*r));
         else this->record_undo_item(this->create_generic_undo_item());
       }
-      String text = model_->to_String();
-      confirm_value_fits_in_max_chars(text);
-      if (!text.empty()) {
+      // Only the size is needed here; the text is made for the error message alone.
+      if (max_chars_ >= 0 && model_->size() > max_chars_) confirm_value_fits_in_max_chars(model_->to_String());
+      if (!model_->empty()) {
         has_value_ = true;
-        this->previous_value_for_undo = this->undo_value();
+        follow_edit_for_undo(message);
+      } else {
+        note_undo_mirror_stale();
       }
       this->react_to_state_change();
     } else if (&sender == static_cast<Observable*>(range_.get())) {
@@ -294,8 +299,17 @@ protected:
   void note_user_edit() {
     pending_value_ = true;
     queue<ValueChanged>();
-    this->set_value(data_model_value());
+    take_value_from_model();
   }
+  // The value setter given the model's own text; a control that can tell that nothing would change skips it.
+  virtual void take_value_from_model() { this->set_value(data_model_value()); }
+
+  // After an edit that leaves text in the model: previous-value-for-undo becomes the new value. A control
+  // that mirrors it edit by edit does so here.
+  virtual void follow_edit_for_undo(const Any& message) { this->previous_value_for_undo = this->undo_value(); }
+  // After an edit that leaves the model empty (previous-value-for-undo keeps the last text) and after a new
+  // model: previous-value-for-undo no longer follows the model.
+  virtual void note_undo_mirror_stale() {}
 
   template <class E>
   void queue() {
@@ -335,6 +349,8 @@ public:
   void set_value(const String& v) override;
   String data_model_value() const override { return model_->to_String(); }
   String undo_value() const override { return model_->to_String(); }
+  int undo_value_size() const override { return model_->size(); }
+  String undo_substr(int start, int length) const override { return model_->substr(start, length); }
   Ref<StringDataModel> create_data_model(const Any& value) override;
   const char* too_long_message() const override {
     return "BaseTextField value '%1!s!' is too long. The maximum size is %2!s!.";
@@ -357,9 +373,19 @@ protected:
   void set_replacement_item_text(StringUndoItem& item, const String& text) override;
   // What the value setter keeps (the one-line fields keep the first line).
   virtual String normalize_value(const String& v) const { return v; }
+  // Whether normalize_value keeps every text as it is (then a set control takes an edit as it stands).
+  virtual bool keeps_every_value() const { return true; }
+  void take_value_from_model() override;
+  void follow_edit_for_undo(const Any& message) override;
+  void note_undo_mirror_stale() override { mirror_follows_model_ = false; }
+  void note_undo_history_cleared() override;
 
 private:
   void on_editable_changed(const Any& v);
+  // Whether previous_value_for_undo holds the model's text as of the last edit, as this control left it
+  // (an assignment by anyone raises its generation).
+  bool mirror_follows_model_ = false;
+  unsigned mirror_generation_ = 0;
 };
 
 class TextField : public BaseTextField {
@@ -371,6 +397,7 @@ public:
 
 protected:
   String normalize_value(const String& v) const override { return get_first_line_from_multilines(v); }
+  bool keeps_every_value() const override { return false; }
   String normalize_inserted_text(const String& t) const override { return get_first_line_from_multilines(t); }
 
 private:
@@ -403,6 +430,7 @@ protected:
   // The selection answers the masked text to whoever asks the toolkit what is selected.
   Ref<StringDataModelSelection> create_selection_object() override;
   String normalize_value(const String& v) const override { return get_first_line_from_multilines(v); }
+  bool keeps_every_value() const override { return false; }
   String normalize_inserted_text(const String& t) const override { return get_first_line_from_multilines(t); }
 
 private:

@@ -11,11 +11,11 @@ UndoStretch typing_deletion_stretch(int selection_start, int selection_size, int
 }
 
 int StringUndoItem::trim_index(int i, const StringUndoTarget& control) const {
-  return std::clamp(i, 0, static_cast<int>(control.undo_value().size()));
+  return std::clamp(i, 0, control.undo_value_size());
 }
 
 void StringUndoItem::apply_internal(int count, const String* replacement, StringUndoTarget& control, bool redo) {
-  apply_stretch_for_undo(control, control.selected_range(), index, count, static_cast<int>(control.undo_value().size()),
+  apply_stretch_for_undo(control, control.selected_range(), index, count, control.undo_value_size(),
                          replacement, redo, [&](const String& text) { control.replace_selection_with_string(text); });
 }
 

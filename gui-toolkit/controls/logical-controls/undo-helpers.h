@@ -35,6 +35,82 @@ struct UndoStretch {
 UndoStretch typing_deletion_stretch(int selection_start, int selection_size, int caret, int count, bool forward,
                                     int text_size);
 
+// The last non-empty text a control saw, kept to take removed text back. It reads like an optional String
+// (assign a String or nullopt, test it, *, ->, value_or, compare), and a control may keep it up to date edit
+// by edit with insert and remove, each costing the edit's size; the whole String is only made when asked for.
+class UndoTextMirror {
+public:
+  UndoTextMirror() = default;
+  UndoTextMirror(std::nullopt_t) {}
+  UndoTextMirror(const String& s) { assign(s); }
+  UndoTextMirror(const std::optional<String>& s) {
+    if (s) assign(*s);
+  }
+  UndoTextMirror& operator=(const String& s) {
+    assign(s);
+    return *this;
+  }
+  UndoTextMirror& operator=(const std::optional<String>& s) {
+    if (s) assign(*s);
+    else reset();
+    return *this;
+  }
+  UndoTextMirror& operator=(std::nullopt_t) {
+    reset();
+    return *this;
+  }
+
+  bool has_value() const { return set_; }
+  explicit operator bool() const { return set_; }
+  const String& value() const {
+    if (!cached_) cached_ = buf_.to_String();
+    return *cached_;
+  }
+  const String& operator*() const { return value(); }
+  const String* operator->() const { return &value(); }
+  String value_or(const String& other) const { return set_ ? value() : other; }
+  operator std::optional<String>() const { return set_ ? std::optional<String>(value()) : std::nullopt; }
+
+  int size() const { return static_cast<int>(buf_.size()); }
+  String substr(int start, int length) const { return buf_.substr(start, length); }
+  // Changes to a set text, following an edit of the text it mirrors.
+  void insert(int index, const String& text) {
+    cached_.reset();
+    buf_.insert(index, text);
+  }
+  void remove(int index, int length) {
+    cached_.reset();
+    buf_.remove(index, static_cast<std::size_t>(length), false);
+  }
+  // Raised by every assignment (not by insert and remove): a control that follows edits sees from it that
+  // someone else set the text.
+  unsigned generation() const { return generation_; }
+
+  friend bool operator==(const UndoTextMirror& a, const std::optional<String>& b) {
+    return a.set_ == b.has_value() && (!b || a.value() == *b);
+  }
+  friend bool operator==(const UndoTextMirror& a, const String& b) { return a.set_ && a.value() == b; }
+
+private:
+  void assign(const String& s) {
+    buf_ = StringBuf(s);
+    cached_ = s;
+    set_ = true;
+    ++generation_;
+  }
+  void reset() {
+    buf_.clear();
+    cached_.reset();
+    set_ = false;
+    ++generation_;
+  }
+
+  StringBuf buf_;
+  mutable std::optional<String> cached_;
+  bool set_ = false;
+  unsigned generation_ = 0;
+};
+
 // ---- The item protocol ----------------------------------------------------------------------------------
 
 template <class TargetT>
@@ -249,13 +325,12 @@ public:
   // Forward deletion while typing: what goes starts after the typed text.
   void delete_(Target& control, int n) override {
     if (n <= 0) return;
-    String value = control.undo_value();
-    const int from = this->index + buf_size(redo_buf), size = static_cast<int>(value.size());
+    const int from = this->index + buf_size(redo_buf), size = control.undo_value_size();
     if (from > size) return;
     n = std::min(n, size - from);
     if (n <= 0) return;
     if (!undo_buf) undo_buf.emplace();
-    undo_buf->append(value.substr(from, n));
+    undo_buf->append(control.undo_substr(from, n));
   }
 
   // Backward deletion while typing: typed characters go first, then what stood before the run.
@@ -271,10 +346,9 @@ public:
     const int k = std::min(this->index, n);
     if (k <= 0) return;
     this->index -= k;
-    String value = control.undo_value();
-    if (this->index + k > static_cast<int>(value.size())) return;
+    if (this->index + k > control.undo_value_size()) return;
     if (!undo_buf) undo_buf.emplace();
-    undo_buf->insert(0, value.substr(this->index, k));
+    undo_buf->insert(0, control.undo_substr(this->index, k));
   }
 
   void apply_undo(Target& control) override {
@@ -350,10 +424,13 @@ class PlainTextUndoTargetOf : public TextUndoHistoryOf<ItemT> {
 public:
   using Item = ItemT;
 
-  std::optional<String> previous_value_for_undo;  // the last non-empty value seen
+  UndoTextMirror previous_value_for_undo;  // the last non-empty value seen
 
   virtual bool has_value() const = 0;
   virtual String undo_value() const = 0;  // the control's current text
+  // Its size and a part of it; a control whose text is not a String at hand answers these without making one.
+  virtual int undo_value_size() const { return static_cast<int>(undo_value().size()); }
+  virtual String undo_substr(int start, int length) const { return undo_value().substr(start, length); }
   virtual void replace_selection_with_string(const String& text) = 0;
   virtual void delete_selection() = 0;
   virtual void unset_value() = 0;
@@ -362,30 +439,29 @@ public:
 
   Ref<Item> create_typing_undo_item(char16_t c) override {
     auto& r = undo_range();
-    return Ref<Item>(new TypingItem(undo_value(), r.start(), r.size(), c, recorded_has_value()));
+    return make_typing_item(r.start(), r.size(), c);
   }
 
   Ref<Item> create_typing_deletion_undo_item(int count, bool forward) override {
     auto& r = undo_range();
-    String value = undo_value();
-    auto s = typing_deletion_stretch(r.start(), r.size(), r.point(), count, forward, static_cast<int>(value.size()));
-    return Ref<Item>(new TypingItem(value, s.index, s.count, no_undo_char, recorded_has_value()));
+    auto s = typing_deletion_stretch(r.start(), r.size(), r.point(), count, forward, undo_value_size());
+    return make_typing_item(s.index, s.count, no_undo_char);
   }
 
   virtual Ref<Item> create_replacement_undo_item(const String& text) {
     auto& r = undo_range();
-    return Ref<Item>(new ConstantItem(r.start(), undo_value().substr(r.start(), r.size()), text, recorded_has_value()));
+    return Ref<Item>(new ConstantItem(r.start(), undo_substr(r.start(), r.size()), text, recorded_has_value()));
   }
 
   virtual Ref<Item> create_splice_undo_item(const StringSpliceMessage& m) {
-    return Ref<Item>(new ConstantItem(m.index, std::nullopt, undo_value().substr(m.index, m.length), recorded_has_value()));
+    return Ref<Item>(new ConstantItem(m.index, std::nullopt, undo_substr(m.index, m.length), recorded_has_value()));
   }
 
   // The removed text comes from the value before the removal, or is empty when there was none.
   virtual Ref<Item> create_remove_undo_item(const StringRemoveMessage& m) {
     String removed;
-    if (previous_value_for_undo && m.index <= static_cast<int>(previous_value_for_undo->size()))
-      removed = previous_value_for_undo->substr(m.index, m.length);
+    if (previous_value_for_undo && m.index <= previous_value_for_undo.size())
+      removed = previous_value_for_undo.substr(m.index, m.length);
     return Ref<Item>(new ConstantItem(m.index, removed, std::nullopt, recorded_has_value()));
   }
 
@@ -396,6 +472,17 @@ public:
 protected:
   // The has-value? the items keep: the control's flag, or true where an undo never unsets the control.
   virtual bool recorded_has_value() const { return has_value(); }
+
+private:
+  // A typing item over the stretch (index, count) of the current text, made from that stretch alone: the
+  // item keeps only the count characters from the index of the value it is given.
+  Ref<Item> make_typing_item(int index, int count, char16_t c) {
+    const bool keeps = count > 0 && index >= 0 && index <= undo_value_size();
+    Ref<Item> item(new TypingItem(keeps ? undo_substr(index, count) : String(), 0, keeps ? count : 0, c,
+                                  recorded_has_value()));
+    item->index = index;
+    return item;
+  }
 };
 
 // The text controls: text field, password field, text area.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui-toolkit/controls/logical-controls/StringDataModel.h"
+#include "platform/util/StringBoundaryLocator.h"
 
 using namespace orvo;
 
@@ -234,6 +235,44 @@ TEST(StringDataModel, CharacterWordAndParagraphMovement) {
   EXPECT_TRUE(pr->point_at_paragraph_start());
   pr->set_point(2);
   EXPECT_FALSE(pr->point_at_paragraph_start());
+}
+
+// One step from every position lands where a walk of the whole text lands, also for characters longer
+// than the stretch the step looks at: a long combining sequence, a long run of flags (pairs of regional
+// indicators, counted from the run's start), an emoji joined by ZWJ, CR LF, and text with no Latin at all.
+TEST(StringDataModel, CharacterStepsMatchTheWholeText) {
+  std::u16string flags;
+  for (int i = 0; i < 45; ++i) flags += u"\U0001F1E6";  // an odd count: the last one stands alone
+  const std::u16string texts[] = {
+      u"ab" + std::u16string(150, u'\u0301') + u"cd",
+      u"xy" + flags + u"z" + flags,
+      u"a\U0001F469\u200D\U0001F4BB b\r\nc\u00A9\u200D\U0001F525",
+      std::u16string(200, u'\u0436') + u"\u0301\u0436",
+  };
+  for (const auto& t : texts) {
+    const String text(t);
+    const int n = static_cast<int>(t.size());
+    auto whole = StringBoundaryLocatorMaker::get(BoundaryKind::character);
+    whole->set_text(text);
+    auto m = model_of(t.c_str());
+    auto r = StringDataModelMovableRange::create(m, 0, 0);
+    for (int p = 0; p <= n; ++p) {
+      if (p < n) {
+        r->set_point(p);
+        r->move_point_forward_one_character();
+        whole->set_position(p);
+        whole->set_direction(SearchDirection::forward);
+        EXPECT_EQ(r->point(), *whole->next()) << "forward from " << p;
+      }
+      if (p > 0) {
+        r->set_point(p);
+        r->move_point_backward_one_character();
+        whole->set_position(p);
+        whole->set_direction(SearchDirection::backward);
+        EXPECT_EQ(r->point(), *whole->next()) << "backward from " << p;
+      }
+    }
+  }
 }
 
 TEST(StringDataModel, WidenToParagraphAndWord) {

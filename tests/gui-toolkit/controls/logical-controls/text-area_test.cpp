@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "gui-toolkit/controls/logical-controls/text-area-ui.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/testing/GuiHarness.h"
@@ -74,4 +76,66 @@ TEST_F(TextAreaTest, FocusLeavingFinishesAPendingEdit) {
 }
 
 }  // namespace
+
+// Edits straight to the model, keys, an emptied model, a new model and a value set from outside: after each
+// the remembered value for undo is the last non-empty text, and undoing everything puts the first text back.
+TEST_F(TextAreaTest, TheValueRememberedForUndoFollowsEveryEdit) {
+  auto a = make<TextArea>(kw("value", "0123456789"));
+  a->request_undo_stack_depth_limit(-1);
+  std::u16string expect = u"0123456789", last = expect;
+  auto check = [&](const char* step) {
+    if (!expect.empty()) last = expect;
+    EXPECT_EQ(text(*a), String(expect)) << step;
+    EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String(last))) << step;
+  };
+  auto& m = *a->data_model();
+  std::mt19937 rng(7);
+  for (int step = 0; step < 300; ++step) {
+    const int n = static_cast<int>(expect.size());
+    const int i = static_cast<int>(rng() % (n + 1));
+    switch (rng() % 5) {
+      case 0: {
+        const int len = std::min<int>(n - i, 1 + rng() % 4);
+        if (len > 0) m.remove(i, len);
+        expect.erase(i, len);
+        break;
+      }
+      case 1:
+        a->selected_range().set_point(i);
+        a->select_nothing();
+        a->type_character(u'a' + step % 26);
+        expect.insert(expect.begin() + i, u'a' + step % 26);
+        break;
+      case 2:
+        a->selected_range().set_point(i);
+        a->select_nothing();
+        a->delete_by_key(!(i > 0 && step % 2));  // forward, or backspace
+        if (i > 0 && step % 2) expect.erase(i - 1, 1);
+        else if (i < n) expect.erase(i, 1);
+        break;
+      case 3:
+        if (step % 7 == 0 && n > 0) {
+          m.remove(0, n);  // emptied: the last text is kept
+          expect.clear();
+        }
+        break;
+      default:
+        m.splice(String(u"xy"), i);
+        expect.insert(i, u"xy");
+    }
+    check("edit");
+  }
+  while (a->can_undo()) a->undo();
+  EXPECT_EQ(text(*a), String("0123456789"));
+
+  a->previous_value_for_undo = String("other");  // set from outside: the next edit starts afresh
+  a->data_model()->splice(String("!"), 0);
+  EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String("!0123456789")));
+  a->set_data_model(StringDataModel::create("new"));
+  a->data_model()->remove(0, 1);
+  EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String("ew")));
+  a->undo();
+  EXPECT_EQ(text(*a), String("new"));
+}
+
 }  // namespace orvo
