@@ -4,16 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "gui-toolkit/controls/logical-controls/text-area.h"
+#include "bench/text/big_text.h"
 
 using namespace orvo;
+using orvo::bench::big_text;
 
 namespace {
-
-String big_text(std::size_t n) {
-  std::u16string s(n, u'x');
-  for (std::size_t i = 0; i < n; i += 61) s[i] = u'\n';
-  return String(std::move(s));
-}
 
 void typing(benchmark::State& state) {
   const std::size_t n = state.range(0);

@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "gui-toolkit/controls/logical-controls/StringDataModel.h"
+#include "bench/text/big_text.h"
 
 using namespace orvo;
+using orvo::bench::big_text;
 
 namespace {
-
-String big_text(std::size_t n) {
-  std::u16string s(n, u'x');
-  for (std::size_t i = 0; i < n; i += 61) s[i] = u'\n';
-  return String(std::move(s));
-}
 
 struct Fixture {
   Ref<SimpleStringDataModel> model;
