@@ -17,7 +17,7 @@ namespace orvo {
 class HostClipboardException : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "HostClipboardException"; }
+  String class_name() const override { return String("HostClipboardException"); }
 };
 
 class Clipboard : public Object {

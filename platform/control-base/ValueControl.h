@@ -16,7 +16,7 @@ namespace orvo {
 class ControlValueException : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "ControlValueException"; }
+  String class_name() const override { return String("ControlValueException"); }
 };
 
 class ValueControl {

@@ -17,7 +17,8 @@
 
 namespace orvo {
 
-// A length in metres.
+// A length in metres. Spelled in C++ as 12_pt, 1.5_cm, 2_m (namespace orvo::literals, inline in orvo) or
+// Distance::pt(12).
 struct Distance {
   double metres = 0;
   static constexpr double metres_per_point = 0.0254 / 72;
@@ -28,13 +29,26 @@ struct Distance {
   friend constexpr auto operator<=>(Distance, Distance) = default;
 };
 
-// A span of time in seconds.
+// A span of time in seconds. Spelled in C++ as 0.5_s, 250_ms or Time::s(0.5).
 struct Time {
   double seconds = 0;
   static constexpr Time s(double v) { return {v}; }
   static constexpr Time ms(double v) { return {v / 1000}; }
   friend constexpr auto operator<=>(Time, Time) = default;
 };
+
+inline namespace literals {
+constexpr Distance operator""_pt(long double v) { return Distance::pt(static_cast<double>(v)); }
+constexpr Distance operator""_pt(unsigned long long v) { return Distance::pt(static_cast<double>(v)); }
+constexpr Distance operator""_cm(long double v) { return Distance::cm(static_cast<double>(v)); }
+constexpr Distance operator""_cm(unsigned long long v) { return Distance::cm(static_cast<double>(v)); }
+constexpr Distance operator""_m(long double v) { return Distance::m(static_cast<double>(v)); }
+constexpr Distance operator""_m(unsigned long long v) { return Distance::m(static_cast<double>(v)); }
+constexpr Time operator""_s(long double v) { return Time::s(static_cast<double>(v)); }
+constexpr Time operator""_s(unsigned long long v) { return Time::s(static_cast<double>(v)); }
+constexpr Time operator""_ms(long double v) { return Time::ms(static_cast<double>(v)); }
+constexpr Time operator""_ms(unsigned long long v) { return Time::ms(static_cast<double>(v)); }
+}  // namespace literals
 
 enum class TypeKind : std::uint8_t {
   null_, bool_, char_, int_, int64, float_, double_, distance, time, string, object, type, procedure,
@@ -94,6 +108,8 @@ public:
   Any(std::nullptr_t) {}
   Any(bool v) : v_(v) {}
   Any(char16_t v) : v_(v) {}
+  // A C++ char is a character, not a number: 'F' is the char F. Bytes above 0x7F are taken as Latin-1.
+  Any(char v) : v_(static_cast<char16_t>(static_cast<unsigned char>(v))) {}
   Any(int v) : v_(static_cast<std::int32_t>(v)) {}
   Any(std::int64_t v) : v_(v) {}
   Any(float v) : v_(v) {}
@@ -102,6 +118,7 @@ public:
   Any(Time v) : v_(v) {}
   Any(String v) : v_(std::move(v)) {}
   Any(const char* utf8) : v_(String(utf8)) {}
+  Any(const char16_t* text) : v_(String(text)) {}
   Any(Type v) : v_(v) {}
   Any(Ref<Procedure> p);
   template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T> && !std::is_base_of_v<Procedure, T>>>

@@ -52,18 +52,35 @@ void collect(Args& args, A&& a, Rest&&... rest) {
 }
 }  // namespace detail
 
-// Two-phase construction: the C++ constructor, then init(args).
-template <class T, class... A>
+namespace detail {
+template <class A>
+inline constexpr bool is_keyword_or_args =
+    std::is_same_v<std::decay_t<A>, Args::Keyword> || std::is_same_v<std::decay_t<A>, Args>;
+}  // namespace detail
+
+// make<T>(args...): the one way to build a runtime object.
+// - When T has a constructor taking exactly these arguments (none a keyword), that constructor runs and
+//   init gets no arguments: make<StringSpliceMessage>(index, length), make<ValueArray>(values).
+// - Otherwise the default constructor runs and init gets the arguments as keywords and rest values:
+//   make<CommandButton>(kw("label", "OK"), kw("repeating?", true), child).
+template <class T>
 Ref<T> make_with(Args args) {
-  Ref<T> obj(new T());
+  Ref<T> obj = Construct::create<T>();
   obj->init(args);
   return obj;
 }
 template <class T, class... A>
 Ref<T> make(A&&... a) {
-  Args args;
-  detail::collect(args, std::forward<A>(a)...);
-  return make_with<T>(std::move(args));
+  if constexpr (sizeof...(A) > 0 && !(detail::is_keyword_or_args<A> || ...) && Construct::can<T, A...>) {
+    Ref<T> obj = Construct::create<T>(std::forward<A>(a)...);
+    Args none;
+    obj->init(none);
+    return obj;
+  } else {
+    Args args;
+    detail::collect(args, std::forward<A>(a)...);
+    return make_with<T>(std::move(args));
+  }
 }
 
 }  // namespace orvo

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/Args.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 
@@ -56,6 +57,9 @@ public:
 
   // Appends to the current thread's queue; delivered later by the event loop.
   void enqueue_event(Ref<Event> e);
+  // The one spelling for "queue a new event of class E": enqueue_event(make<E>(args...)).
+  template <class E, class... A>
+  void queue_event(A&&... args) { enqueue_event(make<E>(std::forward<A>(args)...)); }
   // Delivers now: attached handlers in order, then e.dispatch(*this). A handler attached during delivery
   // hears the next event, not this one; a handler removed during delivery is not called afterwards.
   void handle_event(Event& e);

@@ -14,7 +14,7 @@ public:
   const String& message() const noexcept { return message_; }
   const char* what() const noexcept override { return utf8_.c_str(); }
   // The runtime's class name of the exception ("Error", "ControlValueException").
-  virtual const char* class_name() const noexcept { return "Exception"; }
+  virtual String class_name() const { return String("Exception"); }
 
 private:
   String message_;
@@ -25,20 +25,20 @@ private:
 class Error : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "Error"; }
+  String class_name() const override { return String("Error"); }
 };
 
 // A conversion of a value to a type it does not have.
 class CastException : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "CastException"; }
+  String class_name() const override { return String("CastException"); }
 };
 
 class ArithmeticException : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "ArithmeticException"; }
+  String class_name() const override { return String("ArithmeticException"); }
 };
 
 // An assertion that failed; the message is the condition as text ("args.size == 1").
@@ -46,7 +46,7 @@ class AssertionFailure : public Exception {
 public:
   using Exception::Exception;
   const String& condition() const noexcept { return message(); }
-  const char* class_name() const noexcept override { return "AssertionFailure"; }
+  String class_name() const override { return String("AssertionFailure"); }
 };
 
 // An array or string index outside its bounds.
@@ -55,7 +55,7 @@ public:
   IndexError(std::ptrdiff_t index, std::ptrdiff_t size);
   std::ptrdiff_t index() const noexcept { return index_; }
   std::ptrdiff_t size() const noexcept { return size_; }
-  const char* class_name() const noexcept override { return "IndexError"; }
+  String class_name() const override { return String("IndexError"); }
 
 private:
   std::ptrdiff_t index_, size_;
@@ -65,13 +65,13 @@ private:
 class KeyNotFoundException : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "KeyNotFoundException"; }
+  String class_name() const override { return String("KeyNotFoundException"); }
 };
 
 class ConstructorInitializationError : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "ConstructorInitializationError"; }
+  String class_name() const override { return String("ConstructorInitializationError"); }
 };
 
 [[noreturn]] void throw_assert_failed(const String& condition);

@@ -5,6 +5,8 @@
 //
 // Construction runs in two phases: make<T>(args...) runs the C++ constructors, which only give fields their
 // first values, then the virtual init(Args&), whose body may call overrides of the most derived class.
+// make<T> is the only way to build a runtime object. A class whose init must run keeps its constructors
+// non-public and lets make<T> reach them through Construct (ORVO_MADE_BY_MAKE(Foo) says both in one line).
 #pragma once
 
 #include <atomic>
@@ -76,7 +78,26 @@ private:
   T* p_ = nullptr;
 };
 
+// The one door to the constructors of runtime objects; make<T> (Args.h) is its only caller. A class with
+// non-public constructors befriends it.
+struct Construct {
+  template <class T, class... A>
+  static constexpr bool can = requires(A&&... a) { new T(std::forward<A>(a)...); };
+  template <class T, class... A>
+  static Ref<T> create(A&&... a) { return Ref<T>(new T(std::forward<A>(a)...)); }
+};
+
 template <class T, class U>
 Ref<T> ref_cast(const Ref<U>& r) noexcept { return Ref<T>(dynamic_cast<T*>(r.get())); }
 
 }  // namespace orvo
+
+// In a class body: the default constructor is protected and make<T> may call it, so a Foo is only ever
+// built by make<Foo>(...), with its init run. Leaves the access at public.
+#define ORVO_MADE_BY_MAKE(Class) \
+  friend struct ::orvo::Construct;  \
+                                    \
+ protected:                         \
+  Class() = default;                \
+                                    \
+ public:

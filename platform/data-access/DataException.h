@@ -9,13 +9,13 @@ namespace orvo {
 class DataException : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "DataException"; }
+  String class_name() const override { return String("DataException"); }
 };
 
 class ValidationException : public DataException {
 public:
   using DataException::DataException;
-  const char* class_name() const noexcept override { return "ValidationException"; }
+  String class_name() const override { return String("ValidationException"); }
 };
 
 }  // namespace orvo

@@ -63,10 +63,11 @@ void Domain::set_default_value(const Any& v) {
 void Domain::set_min_allowable(const Any& v) { min_allowable_ = convert(v); }
 void Domain::set_max_allowable(const Any& v) { max_allowable_ = convert(v); }
 
-void Domain::set_allowable_values(std::optional<std::vector<Any>> values) {
-  if (values)
-    for (auto& v : *values) v = convert(v);
-  allowable_values_ = std::move(values);
+void Domain::set_allowable_values(const std::optional<std::vector<Any>>& values) {
+  std::optional<std::vector<Any>> converted = values;
+  if (converted)
+    for (auto& v : *converted) v = convert(v);  // all converted before any is stored
+  allowable_values_ = std::move(converted);
 }
 
 int Domain::compare(const Any& a, const Any& b) const {
@@ -87,7 +88,7 @@ void Domain::validate_value(const Any& value) const {
   } catch (const CastException&) {
     refuse();
   }
-  if (auto list = allowable_values()) {
+  if (const auto& list = allowable_values()) {
     for (auto& a : *list)
       if (a.equals(v)) return;
     refuse();

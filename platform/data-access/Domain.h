@@ -30,10 +30,8 @@ public:
   virtual Any default_value() const { return default_value_; }
   virtual Any min_allowable() const { return min_allowable_; }
   virtual Any max_allowable() const { return max_allowable_; }
-  // The allowable values in the order given, or null when the domain does not enumerate its values.
-  virtual const std::vector<Any>* allowable_values() const {
-    return allowable_values_ ? &*allowable_values_ : nullptr;
-  }
+  // The allowable values in the order given, or none when the domain does not enumerate its values.
+  virtual const std::optional<std::vector<Any>>& allowable_values() const { return allowable_values_; }
 
   // -1, 0 or 1. Null orders before every other value and equals null.
   virtual int compare(const Any& a, const Any& b) const;
@@ -51,8 +49,8 @@ public:
   void set_default_value(const Any& v);
   void set_min_allowable(const Any& v);
   void set_max_allowable(const Any& v);
-  // An empty optional makes the domain an interval (or unrestricted) again.
-  void set_allowable_values(std::optional<std::vector<Any>> values);
+  // Each value is converted to the value type; none makes the domain an interval (or unrestricted) again.
+  void set_allowable_values(const std::optional<std::vector<Any>>& values);
 
 protected:
   // The order of two non-null values of the domain.

@@ -10,7 +10,7 @@ namespace orvo {
 class IllegalArgumentException : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "IllegalArgumentException"; }
+  String class_name() const override { return String("IllegalArgumentException"); }
 };
 
 // Raises Error "Option '%1!s!' needs a distance, not %2!s!" unless v is a Distance.

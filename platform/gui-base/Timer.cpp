@@ -17,7 +17,12 @@ public:
   }
 };
 
-Timer::Timer() : alarm_([this] { queue_tick(); }), relay_(new Relay()) { relay_->timer = this; }
+Timer::Timer() : alarm_([this] { queue_tick(); }), relay_(make<Relay>()) { relay_->timer = this; }
+
+Timer::Timer(Time interval, TickFn on_tick) : Timer() {
+  interval_ = interval;
+  on_tick_ = std::move(on_tick);
+}
 
 Timer::~Timer() { relay_->timer = nullptr; }
 
@@ -38,11 +43,6 @@ void Timer::init(Args& args) {
   else if (on) enable();
 }
 
-Ref<Timer> Timer::create(Time interval, TickFn on_tick) {
-  auto t = make<Timer>(kw("interval", interval));
-  t->set_handler(std::move(on_tick));
-  return t;
-}
 
 void Timer::set_interval(Time t) {
   interval_ = t;

@@ -18,13 +18,19 @@ namespace orvo {
 class Timer : public EventTarget {
 public:
   using TickFn = std::function<void(TimerEvent&)>;
+
+private:
+  friend struct ::orvo::Construct;
   Timer();
+  // make<Timer>(12_ms, [this](TimerEvent&) { tick(); }): a disabled timer with this interval and handler.
+  Timer(Time interval, TickFn on_tick);
+
+public:
   ~Timer() override;
 
   // Keywords: interval (Time), delay (Time, the first tick; enables the timer), enabled? (bool);
   // positional: an EventHandler.
   void init(Args& args) override;
-  static Ref<Timer> create(Time interval, TickFn on_tick);
 
   Time interval() const { return interval_; }
   // Takes effect from the next tick.

@@ -9,7 +9,7 @@ namespace orvo {
 class SAXException : public Exception {
 public:
   using Exception::Exception;
-  const char* class_name() const noexcept override { return "SAXException"; }
+  String class_name() const override { return String("SAXException"); }
 };
 
 // An error at a place in a document. line and column are 1-based, or -1 when the place is unknown.
@@ -20,7 +20,7 @@ public:
   const String& system_id() const noexcept { return system_id_; }
   int line_number() const noexcept { return line_; }
   int column_number() const noexcept { return column_; }
-  const char* class_name() const noexcept override { return "SAXParseException"; }
+  String class_name() const override { return String("SAXParseException"); }
 
 private:
   String system_id_;

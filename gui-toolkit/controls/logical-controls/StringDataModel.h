@@ -177,7 +177,7 @@ public:
   StringDataModelRangeBoundaryException(Ref<StringDataModelRange> range, String message)
       : Exception(std::move(message)), range_(std::move(range)) {}
   const Ref<StringDataModelRange>& range() const { return range_; }
-  const char* class_name() const noexcept override { return "StringDataModelRangeBoundaryException"; }
+  String class_name() const override { return String("StringDataModelRangeBoundaryException"); }
 
 private:
   Ref<StringDataModelRange> range_;

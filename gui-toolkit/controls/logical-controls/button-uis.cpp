@@ -307,7 +307,7 @@ void CommandButtonUI::do_press_action() {
 Timer& CommandButtonUI::get_the_timer() {
   auto* b = button();
   Time interval = b ? b->get_time(CommandButton::repeat_interval) : Time::s(0.012);
-  if (!timer_) timer_ = Timer::create(interval, [this](TimerEvent&) { tick(); });
+  if (!timer_) timer_ = make<Timer>(interval, [this](TimerEvent&) { tick(); });
   else timer_->set_interval(interval);
   return *timer_;
 }

@@ -29,6 +29,11 @@ std::size_t ValueArray::hash() const {
   return h;
 }
 
+const std::vector<Any>& values_of(const Any& v) {
+  if (auto* array = v.as<ValueArray>()) return array->values;
+  throw_cast_error(v, Type::of_class<ValueArray>());
+}
+
 String ValueArray::object_describe() const {
   std::u16string out = u"{";
   for (std::size_t i = 0; i < values.size(); ++i) {

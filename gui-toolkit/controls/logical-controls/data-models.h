@@ -160,12 +160,15 @@ class ValueArray : public Object {
 public:
   ValueArray() = default;
   explicit ValueArray(std::vector<Any> values) : values(std::move(values)) {}
-  static Any of(std::vector<Any> values) { return Any(Ref<ValueArray>(new ValueArray(std::move(values)))); }
+  static Any of(std::vector<Any> values) { return Any(make<ValueArray>(std::move(values))); }
   bool equals(const Object& other) const override;
   std::size_t hash() const override;
   String object_describe() const override;
   std::vector<Any> values;
 };
+// The one way to read a ValueArray held in an Any: its values. Raises the core's CastException when v
+// holds no ValueArray.
+const std::vector<Any>& values_of(const Any& v);
 
 using EqualityProc = std::function<bool(const Any&, const Any&)>;
 // A "less than" ordering of two values.

@@ -29,6 +29,20 @@ using AnyValueControlFrame = MultiUIValueControlFrameOf<Any>;
 // The plain-frame instance (a radio frame draws only its content).
 using AnyValueControlPlainFrame = ValueControlFrameOf<Any>;
 
+// --- a quiet stretch. A control that must not queue events (or redraw) for a while keeps a depth count
+// and holds a Quiet guard on it for the stretch: guards nest, and the count is restored however the
+// stretch ends. The control asks `quiet_depth > 0` where it would queue or redraw.
+class Quiet {
+public:
+  explicit Quiet(int& depth) : depth_(depth) { ++depth_; }
+  ~Quiet() { --depth_; }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+private:
+  int& depth_;
+};
+
 // --- create-default-ui-object. Every control class that has its own UI class overrides
 // create_default_ui_object as
 //     Ref<Graphic> create_default_ui_object() override {

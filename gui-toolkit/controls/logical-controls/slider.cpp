@@ -74,8 +74,9 @@ int int_argument(const Any& a) {
 
 // ---- options --------------------------------------------------------------------------------------------
 
+// Declared as any, so that a wrong type and a wrong name are refused alike by the validator.
 const OptionKey& Slider::orientation_option = declare_option_fn<Slider>(
-    "orientation", OptionScope::local, Type::string_type(), String("horizontal"),
+    "orientation", OptionScope::local, Type::any_type(), String("horizontal"),
     [](Slider& s, const Any&) { s.react_to_state_change(); },
     [](Slider&, const Any& v) {
       if (!(v == Any("horizontal") || v == Any("vertical"))) invalid_option_value("orientation", v);
@@ -102,6 +103,10 @@ const OptionKey& Slider::panel_skin_option =
 
 Orientation Slider::orientation() const {
   return get_option(orientation_option) == Any("horizontal") ? Orientation::horizontal : Orientation::vertical;
+}
+
+void Slider::set_orientation(Orientation o) {
+  set_option(orientation_option, String(o == Orientation::horizontal ? "horizontal" : "vertical"));
 }
 
 namespace {
@@ -140,7 +145,8 @@ void Slider::init(Args& args) {
 }
 
 void Slider::set_domain(Ref<Domain> d) {
-  auto* values = d ? d->allowable_values() : nullptr;
+  const std::optional<std::vector<Any>> none;
+  const auto& values = d ? d->allowable_values() : none;
   if (!values || values->empty()) {
     // No domain at all has no type either.
     if (!d || !d->value_type().is_numeric())
@@ -159,12 +165,7 @@ void Slider::set_domain(Ref<Domain> d) {
   set_value(default_value);
   {
     // The spacings are converted for the new domain, quietly.
-    struct Quiet {
-      bool& flag;
-      bool saved;
-      ~Quiet() { flag = saved; }
-    } quiet{initialized_, initialized_};
-    initialized_ = false;
+    Quiet quiet(quiet_);
     set_minor_tick_spacing(minor_tick_spacing_);
     set_major_tick_spacing(major_tick_spacing_);
     set_blocksize(blocksize_);
@@ -176,7 +177,7 @@ void Slider::set_domain(Ref<Domain> d) {
   state_changed();
 }
 
-void Slider::set_allowable_values(const std::vector<Any>* values) {
+void Slider::set_allowable_values(const std::optional<std::vector<Any>>& values) {
   if (!values || values->empty()) {
     allowable_values_.reset();
     return;
@@ -284,25 +285,25 @@ Any Slider::adjust_value(const Any& v) const {
   return convert_number(result, type);
 }
 
+Any Slider::clamp_to_bounds(const Any& v) const {
+  if (domain_->compare(v, min_value()) < 0) return min_value();
+  if (domain_->compare(v, max_value()) > 0) return max_value();
+  return v;
+}
+
 void Slider::set_value(const Any& v) {
   Any a = adjust_value(v);
   Any old = value_;
-  if (enumerated()) {
-    if (index_of(a) >= 0) value_ = a;
-  } else if (domain_->compare(a, min_value()) < 0) {
-    value_ = min_value();
-  } else if (domain_->compare(a, max_value()) > 0) {
-    value_ = max_value();
-  } else {
-    value_ = a;
-  }
+  if (!enumerated()) value_ = clamp_to_bounds(a);
+  else if (index_of(a) >= 0) value_ = a;  // an enumerated slider keeps its value for anything else
   if (!value_.equals(old)) state_changed();
 }
 
 // ---- moves ----------------------------------------------------------------------------------------------
 
-void Slider::change_value_by(int n, bool units, bool events) {
-  auto store = [&](const Any& v) { events ? set_value_with_events(v) : set_value(v); };
+void Slider::change_value_by(int n, Step step, Events events) {
+  const bool units = step == Step::unit;
+  auto store = [&](const Any& v) { events == Events::queued ? set_value_with_events(v) : set_value(v); };
   const double last = enumerated() ? double(allowable_values_->size() - 1) : 0;
   auto at_index = [&](double i) { return (*allowable_values_)[std::size_t(std::clamp(i, 0.0, last))]; };
   double pos;
@@ -350,12 +351,12 @@ void Slider::set_value_with_events(const Any& v) {
   if (!v.equals(value_)) {
     Any old = value_;
     set_value(v);
-    if (initialized_ && !value_.equals(old)) {
+    if (live() && !value_.equals(old)) {
       changed_event_fired_ = true;
-      enqueue_event(Ref<Event>(new ValueChanged()));
+      queue_event<ValueChanged>();
     }
   }
-  if (initialized_ && !value_is_adjusting_) enqueue_event(Ref<Event>(new ValueFinished()));
+  if (live() && !value_is_adjusting_) queue_event<ValueFinished>();
 }
 
 void Slider::set_value_is_adjusting(bool adjusting) {
@@ -364,19 +365,15 @@ void Slider::set_value_is_adjusting(bool adjusting) {
     changed_event_fired_ = false;
   } else if (changed_event_fired_) {
     changed_event_fired_ = false;
-    enqueue_event(Ref<Event>(new ValueFinished()));
+    queue_event<ValueFinished>();
   }
 }
 
 void Slider::set_range(const Any& start, const Any& end) {
-  auto clamp = [&](const Any& v) {
-    if (domain_->compare(v, min_value()) < 0) return min_value();
-    if (domain_->compare(v, max_value()) > 0) return max_value();
-    return v;
-  };
-  start_range_value_ = clamp(start);
-  end_range_value_ = clamp(end);
+  start_range_value_ = clamp_to_bounds(start);
+  end_range_value_ = clamp_to_bounds(end);
   has_range_ = domain_->compare(start_range_value_, end_range_value_) != 0;
+  // Redrawn even when nothing changed: a UI may show a range it was not told of.
   react_to_visual_change();
 }
 

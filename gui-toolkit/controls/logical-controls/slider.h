@@ -29,7 +29,7 @@ class SliderUI;
 class Slider : public AnyValueControlFrame {
 public:
   // Local options.
-  static const OptionKey& orientation_option;    // "orientation": "horizontal" (default) or "vertical"
+  static const OptionKey& orientation_option;    // "orientation": the names "horizontal" (default), "vertical"
   static const OptionKey& snap_to_ticks_option;  // "snap-to-ticks?", bool, false
   static const OptionKey& show_ticks_option;     // "show-ticks?", bool, true
   static const OptionKey& show_labels_option;    // "show-labels?", bool, true
@@ -69,17 +69,19 @@ public:
   virtual void set_has_range(bool v);
   virtual std::pair<Any, Any> get_range() const { return {start_range_value_, end_range_value_}; }
   virtual void set_range(const Any& start, const Any& end);
-  virtual void adjust_by_units(int n) { change_value_by(n, true, false); }
-  virtual void adjust_by_units_with_events(int n) { change_value_by(n, true, true); }
-  virtual void adjust_by_blocks(int n) { change_value_by(n, false, false); }
-  virtual void adjust_by_blocks_with_events(int n) { change_value_by(n, false, true); }
+  virtual void adjust_by_units(int n) { change_value_by(n, Step::unit, Events::none); }
+  virtual void adjust_by_units_with_events(int n) { change_value_by(n, Step::unit, Events::queued); }
+  virtual void adjust_by_blocks(int n) { change_value_by(n, Step::block, Events::none); }
+  virtual void adjust_by_blocks_with_events(int n) { change_value_by(n, Step::block, Events::queued); }
 
-  // The sorted allowable values, or null for an interval slider.
-  const std::vector<Any>* allowable_values() const { return allowable_values_ ? &*allowable_values_ : nullptr; }
-  // Copies values (null: none) sorted by the domain's compare; an empty list counts as none.
-  void set_allowable_values(const std::vector<Any>* values);
-  // The `orientation` option, whose values are the names "horizontal" and "vertical".
+  // The sorted allowable values, or none for an interval slider.
+  const std::optional<std::vector<Any>>& allowable_values() const { return allowable_values_; }
+  // Copies values sorted by the domain's compare; none, or an empty list, makes an interval slider.
+  void set_allowable_values(const std::optional<std::vector<Any>>& values);
+  // The `orientation` option. Its values are the names "horizontal" and "vertical"; anything else, of
+  // whatever type, raises the controls helpers' invalid-option-value error.
   Orientation orientation() const;
+  void set_orientation(Orientation o);
   bool initialized() const { return initialized_; }
   // A user edit made during the current adjustment that has not been finished yet.
   bool pending_value() const { return value_is_adjusting_ && changed_event_fired_; }
@@ -99,17 +101,23 @@ public:
   Any test_run(const String& action, const std::vector<Any>& args) override;
 
 protected:
+  enum class Step : bool { unit, block };
+  enum class Events : bool { none, queued };
   // Rounds v for an int domain and snaps it to the nearer tick when snap-to-ticks? is set.
   Any adjust_value(const Any& v) const;
-  // Moves by n units (or blocks), through set_value_with_events when events are wanted.
-  void change_value_by(int n, bool units, bool events);
+  // Moves by n units (or blocks), through set_value_with_events when events are queued.
+  void change_value_by(int n, Step step, Events events);
 
 private:
   bool enumerated() const { return allowable_values_.has_value(); }
   bool snapping() const;
   std::ptrdiff_t index_of(const Any& v) const;  // -1 when v is not an allowable value
+  // The one clamp of an interval slider: v inside [min_value, max_value] by the domain's order.
+  Any clamp_to_bounds(const Any& v) const;
   Any store_spacing(const Any& v, const char* name) const;
-  void state_changed() { if (initialized_) react_to_state_change(); }
+  // Redraws and events happen only once initialized and outside a Quiet stretch.
+  bool live() const { return initialized_ && quiet_ == 0; }
+  void state_changed() { if (live()) react_to_state_change(); }
   void on_state_option(const Any&) { react_to_state_change(); }
   void on_visual_option(const Any&) { react_to_visual_change(); }
   void check_format_spec(const Any& v);
@@ -124,6 +132,7 @@ private:
   Any start_range_value_;
   Any end_range_value_;
   bool initialized_ = false;
+  int quiet_ = 0;  // depth of Quiet guards: set_domain re-applies the spacings quietly
   bool has_range_ = false;
   bool changed_event_fired_ = false;  // a ValueChanged was queued during the current adjustment
   bool value_is_adjusting_ = false;

@@ -24,7 +24,7 @@ void BaseTextField::set_value(const String& v0) {
   if (has_value() && model_->to_String() == v) return;
   confirm_value_fits_in_max_chars(v);
   if (model_->to_String() != v) {
-    Quiet quiet(*this);
+    Quiet quiet(quiet_);
     if (record_for_undo) {
       select_all();
       record_undo_item(create_replacement_undo_item(v));
@@ -131,7 +131,7 @@ Any BaseTextField::test_run(const String& action, const std::vector<Any>& args) 
     become_active();
     ORVO_ASSERT(args.empty(), "args.size == 0");
     set_value_with_events(value());
-    queue<Action>();
+    queue_event<Action>();
   } else {
     return Core::test_run(action, args);
   }

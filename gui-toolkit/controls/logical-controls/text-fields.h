@@ -46,7 +46,7 @@ public:
     // The range registered with the model first, so it is already adjusted when we hear of an edit.
     this->observe(*model_);
     this->observe(*range_);
-    Quiet quiet(*this);
+    Quiet quiet(this->quiet_);
     FrameT::init(args);
     this->set_option(opt::selection_context, Any(static_cast<Object*>(this)));
     max_chars_ = max_chars;
@@ -66,7 +66,7 @@ public:
 
   void unset_value() override {
     if (!has_value_) return;
-    Quiet quiet(*this);
+    Quiet quiet(this->quiet_);
     model_->clear();
     has_value_ = false;
     this->react_to_state_change();
@@ -82,10 +82,10 @@ public:
     if (!had || !text_values_equal(before, v)) {
       this->set_value(v);
       // The value setter may keep less than v (the first line): compare what it stored.
-      if (!had || !text_values_equal(before, value())) queue<ValueChanged>();
+      if (!had || !text_values_equal(before, value())) this->template queue_event<ValueChanged>();
     }
     pending_value_ = false;
-    queue<ValueFinished>();
+    this->template queue_event<ValueFinished>();
   }
 
   // --- model and selection
@@ -100,7 +100,7 @@ public:
     this->observe(*model_);
     this->observe(*range_);
     note_undo_mirror_stale();
-    Quiet quiet(*this);
+    Quiet quiet(this->quiet_);
     // Two empty texts are equal: an empty model never makes an unset control set.
     if (model_->to_String() != old_text) this->set_value(data_model_value());
     // Text removed from the new model is taken back from the new model's text, not the old one's.
@@ -205,7 +205,7 @@ public:
 
   void on_focus_out(FocusOut& e) override {
     if (pending_value_ && !e.view_lost_focus) {
-      queue<ValueFinished>();
+      this->template queue_event<ValueFinished>();
       pending_value_ = false;
     }
   }
@@ -227,7 +227,7 @@ public:
       }
       this->react_to_state_change();
     } else if (&sender == static_cast<Observable*>(range_.get())) {
-      if (!quiet_) queue<SelectionChanged>();
+      if (!quiet_) this->template queue_event<SelectionChanged>();
       this->react_to_state_change();
       if (this->record_for_undo) this->combine_typing_undo = false;
     } else {
@@ -298,7 +298,7 @@ protected:
   // control set).
   void note_user_edit() {
     pending_value_ = true;
-    queue<ValueChanged>();
+    this->template queue_event<ValueChanged>();
     take_value_from_model();
   }
   // The value setter given the model's own text; a control that can tell that nothing would change skips it.
@@ -311,27 +311,17 @@ protected:
   // model: previous-value-for-undo no longer follows the model.
   virtual void note_undo_mirror_stale() {}
 
-  template <class E>
-  void queue() {
-    this->enqueue_event(Ref<Event>(new E()));
-  }
-
-  // Programmatic changes (construction, the value setter, unset-value, a new model) queue nothing, not
-  // even the SelectionChanged of the selection moving with the text.
-  struct Quiet {
-    explicit Quiet(BaseTextControlOf& c) : c(c) { ++c.quiet_; }
-    ~Quiet() { --c.quiet_; }
-    BaseTextControlOf& c;
-  };
-
   Ref<ModelT> model_;
   Ref<RangeT> range_;
+  // Programmatic changes (construction, the value setter, unset-value, a new model) run under a Quiet
+  // guard on this depth and queue nothing, not even the SelectionChanged of the selection moving with
+  // the text.
+  int quiet_ = 0;
 
 private:
   Ref<StringDataModelSelection> selection_;
   Any prompt_;
   int max_chars_ = -1;
-  int quiet_ = 0;
   bool pending_value_ = false;
   bool has_value_ = false;
 };

@@ -24,7 +24,7 @@ void expect_raises(F&& f, const std::string& text) {
     ADD_FAILURE() << "nothing raised; expected: " << text;
   } catch (const E& e) {
     EXPECT_EQ(e.message().to_utf8(), text);
-    EXPECT_TRUE(typeid(e) == typeid(E)) << "raised " << e.class_name();
+    EXPECT_TRUE(typeid(e) == typeid(E)) << "raised " << e.class_name().to_utf8();
   }
 }
 

@@ -225,8 +225,8 @@ TEST_F(ControlBaseTest, ActivationTraversalAndMnemonics) {
   auto box = make<StandardActiveTraversalContainer>();
   auto inner = make<VBox>();
   box->add(inner);
-  auto a = make<Toggle>(kw("mnemonic", u'a'));
-  auto b = make<Toggle>(kw("mnemonic", u'B'));
+  auto a = make<Toggle>(kw("mnemonic", 'a'));
+  auto b = make<Toggle>(kw("mnemonic", 'B'));
   auto c = make<Toggle>(kw("takes-focus?", false));
   inner->add(a);
   inner->add(b);

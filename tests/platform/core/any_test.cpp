@@ -25,21 +25,38 @@ TEST(Any, KeepsTheExactType) {
   EXPECT_EQ(Any(1.0).type(), Type::double_type());
   EXPECT_EQ(Any("a").type(), Type::string_type());
   EXPECT_EQ(Any().type(), Type::null_type());
-  EXPECT_EQ(Any(Ref<SubPoint>(new SubPoint)).type(), Type::of_class<SubPoint>());
-  EXPECT_NE(Any(Ref<SubPoint>(new SubPoint)).type(), Type::of_class<Point>());
-  EXPECT_TRUE(Any(Ref<SubPoint>(new SubPoint)).isa<Point>());
-  EXPECT_FALSE(Any(Ref<SubPoint>(new SubPoint)).is_exactly<Point>());
+  EXPECT_EQ(Any(make<SubPoint>()).type(), Type::of_class<SubPoint>());
+  EXPECT_NE(Any(make<SubPoint>()).type(), Type::of_class<Point>());
+  EXPECT_TRUE(Any(make<SubPoint>()).isa<Point>());
+  EXPECT_FALSE(Any(make<SubPoint>()).is_exactly<Point>());
   EXPECT_EQ(Type::nullable<DateTime>().name(), String("#DateTime"));
   EXPECT_EQ(Type::of_class<SubPoint>().name(), String("SubPoint"));
 }
 
+// The natural C++ spellings keep the runtime's exact types: a char literal is a character, a char16_t
+// string is a String (not a pointer taken as a bool), and lengths and times have literals.
+TEST(Any, CppSpellingsMeanWhatTheyLookLike) {
+  EXPECT_EQ(Any('F').type(), Type::char_type());
+  EXPECT_EQ(Any('F').as_char(), u'F');
+  EXPECT_EQ(Any(u"abc").type(), Type::string_type());
+  EXPECT_EQ(Any(u"abc").as_string(), String("abc"));
+  EXPECT_EQ(Any(0.5_s).as_time(), Time::s(0.5));
+  EXPECT_EQ(Any(250_ms).as_time(), Time::s(0.25));
+  EXPECT_EQ(Any(12_pt).as_distance(), Distance::pt(12));
+  EXPECT_EQ(Any(1.5_cm).as_distance(), Distance::m(0.015));
+  EXPECT_EQ(Any(2_m).type(), Type::distance_type());
+  // The exact types stay exact: a number is not a time.
+  EXPECT_THROW(Any(0.5).as_time(), CastException);
+  EXPECT_THROW(Any(70).as_char(), CastException);
+}
+
 TEST(Any, GeneralEquality) {
   struct Case { Any a, b; bool equal; };
-  auto p1 = Ref<Point>(new Point), p2 = Ref<Point>(new Point);
+  auto p1 = make<Point>(), p2 = make<Point>();
   const Case cases[] = {
       {1, 1.0, true},       {1, std::int64_t(1), true}, {1, 2, false},        {true, 1, false},
       {"ab", String(u"ab"), true}, {"ab", "b", false},    {Any(), Any(), true}, {Any(), 0, false},
-      {p1, p2, true},       {Any(Ref<Object>(new Object)), Any(Ref<Object>(new Object)), false},
+      {p1, p2, true},       {Any(make<Object>()), Any(make<Object>()), false},
       {std::int64_t(9007199254740993), std::int64_t(9007199254740992), false},
       // An integer against a double is exact, also where the integer does not fit a double.
       {std::int64_t(9007199254740993), 9007199254740992.0, false},
@@ -76,7 +93,7 @@ TEST(Any, ConversionsRaiseTheCastException) {
     EXPECT_EQ(e.message(), String("Cannot convert a value of type String to int"));
   }
   EXPECT_EQ(Any().as_ref<Point>(), nullptr);
-  EXPECT_THROW(Any(Ref<Object>(new Object)).as_ref<Point>(), CastException);
+  EXPECT_THROW(Any(make<Object>()).as_ref<Point>(), CastException);
 }
 
 TEST(Any, DisplayStrings) {
@@ -85,7 +102,7 @@ TEST(Any, DisplayStrings) {
   EXPECT_EQ(Any(5.0).to_display_string(), String("5.0"));
   EXPECT_EQ(Any(0.1).to_display_string(), String("0.1"));
   EXPECT_EQ(Any().to_display_string(), String("null"));
-  EXPECT_EQ(Any(Ref<Point>(new Point)).to_display_string(), String("Point"));
+  EXPECT_EQ(Any(make<Point>()).to_display_string(), String("Point"));
 }
 
 TEST(Args, TakesKeywordsAndKeepsTheRestInOrder) {
@@ -118,6 +135,36 @@ TEST(Make, RunsInitAfterTheConstructorsAndRefusesLeftovers) {
   EXPECT_EQ(d->ref_count(), 1);
   EXPECT_THROW(make<Derived>(kw("bogus", 1)), Error);
   EXPECT_THROW(make<Derived>(3), Error);
+}
+
+namespace {
+// An object built from constructor arguments, whose constructors only make<T> may call.
+class Pair : public Object {
+  friend struct ::orvo::Construct;
+  Pair(int a, String b) : a(a), b(std::move(b)) {}
+
+public:
+  void init(Args& args) override { ++inits; Object::init(args); }
+  int a;
+  String b;
+  int inits = 0;
+};
+class Made : public Object {
+  ORVO_MADE_BY_MAKE(Made)
+  void init(Args& args) override { label = args.take_or("label", "none").as_string(); Object::init(args); }
+  String label;
+};
+}  // namespace
+
+TEST(Make, TakesConstructorArgumentsWhereTheClassHasSuchAConstructor) {
+  auto p = make<Pair>(3, "x");
+  EXPECT_EQ(p->a, 3);
+  EXPECT_EQ(p->b, String("x"));
+  EXPECT_EQ(p->inits, 1);  // init runs, with nothing to take
+  static_assert(!std::is_constructible_v<Pair, int, String>, "only make<Pair> reaches the constructor");
+  static_assert(!std::is_default_constructible_v<Made>, "only make<Made> reaches the constructor");
+  EXPECT_EQ(make<Made>(kw("label", "l"))->label, String("l"));
+  EXPECT_EQ(make<Made>()->label, String("none"));
 }
 
 TEST(DateTime, CivilRoundTripAndEquality) {

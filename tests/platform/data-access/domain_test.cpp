@@ -33,7 +33,7 @@ TEST(Domain, StandardDomainsDefaults) {
   EXPECT_TRUE(i->default_value().equals(0));
   EXPECT_TRUE(i->min_allowable().is_null());
   EXPECT_TRUE(i->max_allowable().is_null());
-  EXPECT_EQ(i->allowable_values(), nullptr);
+  EXPECT_FALSE(i->allowable_values().has_value());
 
   EXPECT_EQ(make<StandardDoubleDomain>()->default_value().type(), Type::double_type());
   EXPECT_EQ(make<StandardStringDomain>()->default_value().as_string(), String(""));
@@ -163,7 +163,7 @@ TEST(Domain, ParseRefusesWithValidationException) {
 
 TEST(Domain, AllowableValuesAreConvertedAndKeptInTheirOrder) {
   auto s = enumerated<StandardStringDomain>({"a", "c", "b"});
-  ASSERT_NE(s->allowable_values(), nullptr);
+  ASSERT_TRUE(s->allowable_values().has_value());
   ASSERT_EQ(s->allowable_values()->size(), 3u);
   EXPECT_EQ((*s->allowable_values())[1].as_string(), String("c"));
 
@@ -173,10 +173,10 @@ TEST(Domain, AllowableValuesAreConvertedAndKeptInTheirOrder) {
 
   // An empty list still enumerates (nothing); clearing makes the domain an interval again.
   i->set_allowable_values(std::vector<Any>{});
-  ASSERT_NE(i->allowable_values(), nullptr);
+  ASSERT_TRUE(i->allowable_values().has_value());
   EXPECT_TRUE(i->allowable_values()->empty());
   i->set_allowable_values(std::nullopt);
-  EXPECT_EQ(i->allowable_values(), nullptr);
+  EXPECT_FALSE(i->allowable_values().has_value());
 }
 
 TEST(Domain, ValidateValueChecksTypeBoundsAndAllowableValues) {
@@ -213,7 +213,7 @@ TEST(Domain, MessagesAreLocalisedBeforeFormatting) {
 TEST(DataException, ClassNames) {
   ValidationException v("x");
   DataException& base = v;
-  EXPECT_STREQ(base.class_name(), "ValidationException");
-  EXPECT_STREQ(DataException("y").class_name(), "DataException");
+  EXPECT_EQ(base.class_name(), String("ValidationException"));
+  EXPECT_EQ(DataException("y").class_name(), String("DataException"));
   EXPECT_EQ(base.message(), String("x"));
 }

@@ -103,7 +103,7 @@ TEST_F(EventsTest, PointerGrabEndsWithAGrabRelease) {
 
 TEST_F(EventsTest, TimerTicksOnScheduleAndNothingFiresAfterDisable) {
   std::vector<double> ticks;
-  auto t = Timer::create(Time::s(0.1), [&](TimerEvent&) { ticks.push_back(h.now()); });
+  auto t = make<Timer>(0.1_s, [&](TimerEvent&) { ticks.push_back(h.now()); });
   t->enable(Time::s(0.4));
   h.advance(0.65);
   ASSERT_EQ(ticks.size(), 3u);

@@ -82,7 +82,7 @@ TEST(Conversions, ValuesToVisualsAndLabels) {
   auto wrapped = to_label(Any(t));
   EXPECT_EQ(wrapped->content(), t.get());
   EXPECT_THROW(to_label(1.5), CastException);
-  auto m = make<Label>(kw("mnemonic", u'O'), "OK");
+  auto m = make<Label>(kw("mnemonic", 'O'), "OK");
   EXPECT_EQ(get_label_mnemonic(m.get()), u'O');
   EXPECT_EQ(get_label_mnemonic(t.get()), 0);
   EXPECT_EQ(m->test_description(), Any("OK"));

@@ -378,7 +378,7 @@ TEST_F(ButtonTest, LabelsAndMnemonics) {
   EXPECT_FALSE(b->is_default());
 
   // A plain label is wrapped; its mnemonic becomes the button's.
-  auto exit = make<Label>(kw("mnemonic", char16_t(u'x')), "Exit");
+  auto exit = make<Label>(kw("mnemonic", 'x'), "Exit");
   auto visual_refreshes = b->visual_refresh_count();
   b->set_label(exit);
   ReactiveLabel* wrapped = b->reactive_label();
@@ -389,7 +389,7 @@ TEST_F(ButtonTest, LabelsAndMnemonics) {
   b->set_reactive_label(Ref<ReactiveLabel>(wrapped));
   EXPECT_EQ(b->visual_refresh_count(), visual_refreshes + 1);  // the same label: nothing happens
 
-  auto with_m = make_button(Args().kw("label", make<Label>(kw("mnemonic", char16_t(u'm')), "Mail")));
+  auto with_m = make_button(Args().kw("label", make<Label>(kw("mnemonic", 'm'), "Mail")));
   EXPECT_EQ(with_m->get_option(opt::mnemonic), Any(char16_t(u'm')));
   EXPECT_EQ(with_m->test_description(), Any(String("Mail")));
 }

@@ -230,14 +230,14 @@ TEST_F(ReactiveLabelTest, LabelsWithoutTextEachHaveTheirOwnEmptyText) {
 }
 
 TEST_F(ReactiveLabelTest, TheLabelsMnemonicIsConstant) {
-  auto with_x = make<Label>(kw("mnemonic", char16_t(u'x')), "Exit");
+  auto with_x = make<Label>(kw("mnemonic", 'x'), "Exit");
   // The mnemonic comes from a label given as the `label` keyword, over the `mnemonic` keyword.
-  auto l = make<ReactiveLabel>(kw("mnemonic", char16_t(u'y')), kw("label", with_x));
+  auto l = make<ReactiveLabel>(kw("mnemonic", 'y'), kw("label", with_x));
   EXPECT_EQ(l->mnemonic(), u'x');
   EXPECT_EQ(l->get_text(), String("Exit"));
-  EXPECT_EQ(make<ReactiveLabel>(kw("mnemonic", char16_t(u'y')))->mnemonic(), u'y');
+  EXPECT_EQ(make<ReactiveLabel>(kw("mnemonic", 'y'))->mnemonic(), u'y');
 
-  auto with_z = make<Label>(kw("mnemonic", char16_t(u'z')), "Zoom");
+  auto with_z = make<Label>(kw("mnemonic", 'z'), "Zoom");
   try {
     l->set_option(ReactiveLabel::label_option(), with_z);
     FAIL() << "no error";

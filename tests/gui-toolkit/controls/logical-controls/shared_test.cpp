@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "gui-toolkit/controls/logical-controls/StringDataModel.h"
+#include "gui-toolkit/controls/logical-controls/buttons.h"
+#include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/core/Message.h"
 #include "platform/testing/Harness.h"
@@ -49,6 +52,23 @@ TEST(StyleElement, TheOptionWinsWhenNotEmpty) {
   EXPECT_EQ(style_element_or(*f, "CommandButton+rollover"), String("CommandButton+rollover"));
   f->set_option(opt::style_element, String("Mine"));
   EXPECT_EQ(style_element_or(*f, "CommandButton"), String("Mine"));
+}
+
+// The C++ spellings of values reach a control as the runtime's types: a char literal is a mnemonic, a
+// u"..." literal is a model's text, and a Time option takes a time literal.
+TEST(CppSpellings, CharStringAndTimeLiteralsReachTheControls) {
+  auto button = make<CommandButton>(kw("label", "File"), kw("mnemonic", 'F'));
+  EXPECT_EQ(button->get_option(opt::mnemonic), Any(u'F'));
+  EXPECT_EQ(make<SimpleStringDataModel>(u"abc")->to_String(), String("abc"));
+  button->set_option("repeat-delay", 0.5_s);
+  EXPECT_EQ(button->get_option("repeat-delay").as_time(), Time::s(0.5));
+  EXPECT_THROW(button->set_option("repeat-delay", 0.5), CastException);  // a number is not a time
+}
+
+TEST(ValueArrays, TheOneHelperReadsTheValues) {
+  Any v = ValueArray::of({Any("a"), Any(2)});
+  EXPECT_EQ(values_of(v), (std::vector<Any>{Any("a"), Any(2)}));
+  EXPECT_THROW(values_of(Any(3)), CastException);
 }
 
 }  // namespace

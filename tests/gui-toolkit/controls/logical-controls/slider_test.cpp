@@ -63,7 +63,7 @@ TEST_F(SliderTest, DefaultSlider) {
   expect_value(s->unitsize(), 5, "unitsize");
   expect_value(s->blocksize(), 10, "blocksize");
   EXPECT_TRUE(dynamic_cast<StandardIntDomain*>(s->domain().get()));
-  EXPECT_EQ(s->allowable_values(), nullptr);
+  EXPECT_FALSE(s->allowable_values().has_value());
   EXPECT_TRUE(s->initialized());
   EXPECT_TRUE(s->has_value());
   EXPECT_EQ(s->value_type(), Type::any_type());
@@ -133,7 +133,7 @@ TEST_F(SliderTest, ValueIsRoundedSnappedAndClamped) {
 
 TEST_F(SliderTest, AllowableValuesAreSortedByTheDomain) {
   auto s = Spec{letters({"a", "c", "b"})}.make_slider();
-  ASSERT_NE(s->allowable_values(), nullptr);
+  ASSERT_TRUE(s->allowable_values().has_value());
   Strings got;
   for (auto& v : *s->allowable_values()) got.push_back(text(v));
   EXPECT_EQ(got, (Strings{"a", "b", "c"}));
@@ -146,9 +146,8 @@ TEST_F(SliderTest, AllowableValuesAreSortedByTheDomain) {
 
   // The domain keeps its own order; the slider's copy is separate.
   EXPECT_EQ(text((*s->domain()->allowable_values())[1]), "c");
-  std::vector<Any> none;
-  s->set_allowable_values(&none);
-  EXPECT_EQ(s->allowable_values(), nullptr);
+  s->set_allowable_values(std::vector<Any>{});  // an empty list counts as none
+  EXPECT_FALSE(s->allowable_values().has_value());
 }
 
 TEST_F(SliderTest, SpacingsFollowTheDomainType) {
@@ -408,9 +407,15 @@ TEST_F(SliderTest, OptionValuesAreChecked) {
                                             [](std::vector<Any>&) { return Any("?"); }));
   EXPECT_THROW(s->set_option("format-spec", wrong), Error);
   EXPECT_TRUE(s->get_option("format-spec").is_null());
+  // A wrong name and a wrong type are refused alike, and the getter and setter speak the same enum.
   EXPECT_EQ(test::raised_message<Error>([&] { s->set_option("orientation", "diagonal"); }),
             "Invalid value for option 'orientation': diagonal");
+  EXPECT_EQ(test::raised_message<Error>([&] { s->set_option("orientation", 1); }),
+            "Invalid value for option 'orientation': 1");
   EXPECT_EQ(s->orientation(), Orientation::horizontal);
+  s->set_orientation(Orientation::vertical);
+  EXPECT_EQ(s->orientation(), Orientation::vertical);
+  EXPECT_EQ(s->get_option("orientation"), Any("vertical"));
 }
 
 // ---- formatting -----------------------------------------------------------------------------------------
