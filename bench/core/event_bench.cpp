@@ -20,7 +20,7 @@ public:
 
 void BM_EventQueue_EnqueueDeliver(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  Ref<CountingTarget> target(new CountingTarget);
+  auto target = make<CountingTarget>();
   long handled = 0;
   target->add_event_handler([&handled](Event&) { ++handled; });
   std::vector<Ref<Event>> events;

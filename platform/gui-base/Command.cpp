@@ -34,7 +34,7 @@ void CommandBinding::Watch::handle_observer_message(Observable& sender, const An
 }
 
 void CommandBinding::notify_control() {
-  if (auto* target = dynamic_cast<EventTarget*>(this)) target->enqueue_event(Ref<Event>(new CommandChanged()));
+  if (auto* target = dynamic_cast<EventTarget*>(this)) target->queue_event<CommandChanged>();
 }
 
 Command* CommandContext::get_command(const String& name) {

@@ -39,11 +39,11 @@ struct LangEventTest : ::testing::Test {
 TEST_F(LangEventTest, EveryAppletEventWithoutHookAnswersOnceAsHandled) {
   // The helper is this thread too, so the reply lands in the queue under test.
   std::vector<std::pair<const char*, Ref<AppletSystemEvent>>> events{
-      {"create", Ref<AppletSystemEvent>(new CreateAppletSystemEvent(me, 77, 1, 2, 3, 4))},
-      {"resume", Ref<AppletSystemEvent>(new ResumeAppletSystemEvent(me, 77, 1, 2, 3, 4))},
-      {"suspend", Ref<AppletSystemEvent>(new SuspendAppletSystemEvent(me))},
-      {"kill", Ref<AppletSystemEvent>(new KillAppletSystemEvent(me))},
-      {"base", Ref<AppletSystemEvent>(new AppletSystemEvent(me))},
+      {"create", make<CreateAppletSystemEvent>(me, 77, 1, 2, 3, 4)},
+      {"resume", make<ResumeAppletSystemEvent>(me, 77, 1, 2, 3, 4)},
+      {"suspend", make<SuspendAppletSystemEvent>(me)},
+      {"kill", make<KillAppletSystemEvent>(me)},
+      {"base", make<AppletSystemEvent>(me)},
   };
   for (auto& [name, event] : events) {
     SCOPED_TRACE(name);
@@ -67,7 +67,7 @@ TEST_F(LangEventTest, AnEarlyReplyGoesOutAtOnceAndIsNotSentAgain) {
     pending_after_early_reply = pending_system_events(me);  // the engine could go on from here
     handled_inside_hook = e.handled();
   });
-  auto replies = handle_and_take_replies(Ref<SystemEvent>(new SuspendAppletSystemEvent(me)));
+  auto replies = handle_and_take_replies(make<SuspendAppletSystemEvent>(me));
   EXPECT_EQ(pending_after_early_reply, 1u);
   EXPECT_TRUE(handled_inside_hook);
   ASSERT_EQ(replies.size(), 1u);
@@ -76,7 +76,7 @@ TEST_F(LangEventTest, AnEarlyReplyGoesOutAtOnceAndIsNotSentAgain) {
 
 TEST_F(LangEventTest, AHookThatThrowsStillGetsOneUnhandledReply) {
   AppletSystemEvent::set_handle_self_hook([](AppletSystemEvent&) { error("applet is broken"); });
-  Ref<AppletSystemEvent> event(new KillAppletSystemEvent(me));
+  Ref<AppletSystemEvent> event = make<KillAppletSystemEvent>(me);
   enqueue_system_event_for_thread_id_aux(event, me);
   EXPECT_THROW(dispatch_system_events(1), Error);
   auto queued = take_queued_system_events_for_testing(me);
@@ -151,7 +151,7 @@ struct RecordingProfile : BaseProfile {
 TEST_F(LangEventTest, ProfileEventsCallTheOperationOfTheirKind) {
   ProfileEvent(ProfileEvent::start).handle_self();  // no profile: nothing to call, nothing fails
 
-  Ref<RecordingProfile> profile(new RecordingProfile);
+  auto profile = make<RecordingProfile>();
   ProfileEvent::set_the_profile(profile);
   struct Case { int kind; std::vector<std::string> calls; };
   for (const Case& c : std::vector<Case>{{0, {"start"}}, {1, {"stop"}}, {2, {"finish"}}, {3, {"cancel"}},

@@ -69,17 +69,17 @@ TEST(AppletRoundTrip, EngineAndAppletThreadsTalkByThreadId) {
         dispatch_system_events(1, 0.05);
       } catch (const Exception& ex) {
         enqueue_system_event_for_thread_id_aux(
-            Ref<SystemEvent>(new MentionUnexpectedExceptionSystemEvent(self, ex.class_name(), ex.message(), "")),
+            make<MentionUnexpectedExceptionSystemEvent>(self, ex.class_name(), ex.message(), ""),
             engine);
       }
     }
   });
   const int a = applet_id.get_future().get();
 
-  enqueue_system_event_for_thread_id_aux(Ref<SystemEvent>(new CreateAppletSystemEvent(engine, 9, 10, 20, 300, 200)), a);
-  enqueue_system_event_for_thread_id_aux(Ref<SystemEvent>(new SuspendAppletSystemEvent(engine)), a);
-  enqueue_system_event_for_thread_id_aux(Ref<SystemEvent>(new ResumeAppletSystemEvent(engine, 9, 0, 0, 640, 480)), a);
-  enqueue_system_event_for_thread_id_aux(Ref<SystemEvent>(new KillAppletSystemEvent(engine)), a);
+  enqueue_system_event_for_thread_id_aux(make<CreateAppletSystemEvent>(engine, 9, 10, 20, 300, 200), a);
+  enqueue_system_event_for_thread_id_aux(make<SuspendAppletSystemEvent>(engine), a);
+  enqueue_system_event_for_thread_id_aux(make<ResumeAppletSystemEvent>(engine, 9, 0, 0, 640, 480), a);
+  enqueue_system_event_for_thread_id_aux(make<KillAppletSystemEvent>(engine), a);
 
   while (engine_log.size() < 5 && before(deadline)) dispatch_system_events(8, 0.05);
   applet.join();

@@ -120,7 +120,7 @@ String CommandButton::style_element() const {
 
 // --- actions -----------------------------------------------------------------------------------------------
 
-void CommandButton::take_action() { enqueue_event(Ref<Event>(new Action())); }
+void CommandButton::take_action() { queue_event<Action>(); }
 
 void CommandButton::on_action(Action& e) {
   if (e.consumed()) return;

@@ -434,8 +434,8 @@ void ListBox::item_selection_changed(ListItem& item) {
   if (auto* ui = list_box_ui()) ui->notify_item_selected(item);
 }
 
-void ListBox::queue_value_changed() { enqueue_event(make<ValueChanged>()); }
-void ListBox::queue_value_finished() { enqueue_event(make<ValueFinished>()); }
+void ListBox::queue_value_changed() { queue_event<ValueChanged>(); }
+void ListBox::queue_value_finished() { queue_event<ValueFinished>(); }
 
 bool ListBox::rendered() const {
   auto* ui = list_box_ui();
@@ -554,7 +554,7 @@ Any ListBox::test_run(const String& action, const std::vector<Any>& args) {
       int i = parse_or_fail(0);
       ui->select_range(i, i, true);
     }
-    enqueue_event(make<Action>());
+    queue_event<Action>();
     return Any();
   }
   if (action == String("Select")) {

@@ -34,7 +34,7 @@ void MenuAction::end_menu_traversal_and_fire_action() {
     for (auto it = panes.rbegin(); it != panes.rend(); ++it) (*it)->record_traversals(*m, *this);
     m->end_menu_traversal();
   }
-  enqueue_event(Ref<Event>(new Action()));
+  queue_event<Action>();
 }
 
 // --- SubMenu -----------------------------------------------------------------------------------------------

@@ -248,15 +248,13 @@ TEST_F(JoystickTest, ButtonsFollowTheMasks) {
                        "Invalid button (40) specified in call to Win32Joystick.get-button-down?");
 }
 
-TEST_F(JoystickTest, AJoystickWithoutADeviceReportsNothing) {
-  // The state a joystick has until construction finds its device.
-  Ref<Win32Joystick> unusable(new Win32Joystick());
-  EXPECT_EQ(unusable->device(), -1);
-  EXPECT_EQ(unusable->number_of_axes(), 0);
-  EXPECT_EQ(unusable->number_of_buttons(), 0);
-  EXPECT_FALSE(unusable->query());
-  EXPECT_TRUE(fake.calls().empty());
-  expect_raises<Error>([&] { unusable->axis(0); }, "Invalid axis (0) specified in call to Win32Joystick.axis");
+TEST_F(JoystickTest, AJoystickIsOnlyEverBuiltWhole) {
+  // Only make<Win32Joystick> reaches the constructor, and its init either finds the device or raises:
+  // no joystick without a device is ever handed out, and a refused one asks nothing more of the system.
+  static_assert(!std::is_default_constructible_v<Win32Joystick>);
+  fake.devices = 2;
+  expect_raises<Exception>([] { make<Win32Joystick>(kw("device", 1)); }, could_not_open);
+  EXPECT_EQ(fake.count(Call::caps, 1), 0u) << "nothing is asked after the refusal";
 }
 
 TEST_F(JoystickTest, DefaultOpensTheGivenDevice) {

@@ -68,9 +68,9 @@ TEST_F(ControlBaseTest, EachValueTypeAcceptsExactlyItsValues) {
   EXPECT_EQ(date.form_value(), Any());
   EXPECT_THROW(date.set_value_as_any("2026-01-01"), ControlValueException);
   Holder<Ref<Rich>, ExactObjectTraits<Rich>> rich;
-  EXPECT_THROW(rich.set_value_as_any(Any(Ref<Rich>(new SubRich()))), ControlValueException);
+  EXPECT_THROW(rich.set_value_as_any(Any(make<SubRich>())), ControlValueException);
   EXPECT_THROW(rich.set_value_as_any("plain"), ControlValueException);
-  rich.set_value_as_any(Any(Ref<Rich>(new Rich())));
+  rich.set_value_as_any(Any(make<Rich>()));
   EXPECT_NE(rich.v, nullptr);
   Holder<Any> any;
   any.set_value_as_any(3);
@@ -107,10 +107,10 @@ TEST_F(ControlBaseTest, TheDeclaringClassChoosesTheUiObject) {
   EXPECT_EQ(t->ui_graphic()->parent(), t.get());  // the UI is the control's content
   auto* ui = dynamic_cast<ToggleUI*>(t->ui_object());
   ui->set_size(LayoutContext{}, GRect::of_size(pt(10), pt(10)));
-  Ref<PointerPress> press(new PointerPress());
+  auto press = make<PointerPress>();
   press->button = left_button;
   ui->handle_event(*press);
-  Ref<PointerRelease> release(new PointerRelease());
+  auto release = make<PointerRelease>();
   release->button = left_button;
   release->x = pt(5);
   ui->handle_event(*release);
@@ -136,7 +136,7 @@ TEST_F(ControlBaseTest, TheDeclaringClassChoosesTheUiObject) {
 TEST_F(ControlBaseTest, ALookAndFeelChangeReplacesTheUiAndShowsTheCurrentState) {
   auto t = make<Toggle>(kw("value", true));
   Ref<Graphic> old(t->ui_graphic());
-  auto laf = Ref<LookAndFeel>(new LookAndFeel());
+  auto laf = make<LookAndFeel>();
   laf->register_factory<Toggle>([] { return Ref<Graphic>(make<FancyToggleUI>()); });
   set_current_look_and_feel(laf);
   auto* fancy = dynamic_cast<FancyToggleUI*>(t->ui_object());
@@ -164,7 +164,7 @@ TEST_F(ControlBaseTest, ALookAndFeelChangeSurvivesControlsFreedByAnotherControls
   Toggle* inner = hosting->inner.get();
   auto outer = make<Toggle>(kw("ui-object", Any(hosting)));
   hosting = nullptr;  // the outer toggle's UI (and with it the inner toggle) is held only by the control
-  auto laf = Ref<LookAndFeel>(new LookAndFeel());
+  auto laf = make<LookAndFeel>();
   int made = 0;
   laf->register_factory<Toggle>([&] { ++made; return Ref<Graphic>(make<FancyToggleUI>()); });
   set_current_look_and_feel(laf);  // the outer toggle goes first and frees the inner one
@@ -209,12 +209,12 @@ TEST_F(ControlBaseTest, FireEventAtControlAndTheDefaultForwarding) {
   t->on<Action>([&](Action&) { log.push_back("handler"); });
   t->on<FocusOut>([&](FocusOut&) { log.push_back("control focus-out"); });
   t->on<KeyPress>([&](KeyPress&) { log.push_back("control key"); });
-  Ref<Action> a(new Action());
+  auto a = make<Action>();
   t->ui_object()->fire_event_at_control(*a);
   EXPECT_EQ(t->actions, 1);
   t->ui_graphic()->request_key_focus();
   GuiManager::current().focus_manager().set_focus(nullptr);
-  Ref<KeyPress> k(new KeyPress());
+  auto k = make<KeyPress>();
   t->ui_graphic()->handle_event(*k);
   k->consume();
   t->ui_graphic()->handle_event(*k);  // consumed: not forwarded

@@ -51,9 +51,9 @@ public:
   void set_value_with_events(bool v) {
     if (v != value_) {
       set_value(v);
-      enqueue_event(Ref<Event>(new ValueChanged()));
+      queue_event<ValueChanged>();
     }
-    enqueue_event(Ref<Event>(new ValueFinished()));
+    queue_event<ValueFinished>();
   }
   void on_action(Action& e) override { ++actions; }
   Ref<Graphic> create_default_ui_object() override {
@@ -85,7 +85,7 @@ inline void ToggleUI::on_pointer_release(PointerRelease& e) {
   e.consume();
   if (contains_point(e.x, e.y) && toggle()) {
     test_record("Click");
-    Ref<Action> a(new Action());
+    auto a = make<Action>();
     fire_event_at_control(*a);
     toggle()->set_value_with_events(!toggle()->value());
   }

@@ -176,7 +176,7 @@ TEST(DateTime, CivilRoundTripAndEquality) {
               std::tie(c.year, c.month, c.day, c.hour, c.minute, c.second, c.microsecond));
   }
   EXPECT_EQ(DateTime::from_civil({2026, 12, 22, 0, 0, 0, 0})->weekday(), 2);  // a Tuesday
-  EXPECT_TRUE(Any(DateTime::from_civil({2026, 1, 1, 0, 0, 0, 0})).equals(Any(Ref<DateTime>(new DateTime(1767225600LL * 1000000)))));
+  EXPECT_TRUE(Any(DateTime::from_civil({2026, 1, 1, 0, 0, 0, 0})).equals(Any(make<DateTime>(1767225600LL * 1000000))));
 }
 
 TEST(ProcessGlobals, OnePerProcessUntilReset) {

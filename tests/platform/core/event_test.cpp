@@ -13,7 +13,7 @@ struct Target : EventTarget {
   void on_event(Event& e) override { log->push_back(name + ":class"); }
 };
 Ref<Target> target(std::vector<std::string>& log, std::string name) {
-  Ref<Target> t(new Target);
+  auto t = make<Target>();
   t->log = &log;
   t->name = std::move(name);
   return t;
@@ -24,9 +24,9 @@ TEST(EventQueue, FifoAcrossTargetsAndNeverInsideTheQueuingCall) {
   test::Harness h;
   std::vector<std::string> log;
   auto a = target(log, "a"), b = target(log, "b");
-  Ref<Ping> shared(new Ping);
+  auto shared = make<Ping>();
   a->enqueue_event(shared);
-  b->enqueue_event(Ref<Ping>(new Ping));
+  b->enqueue_event(make<Ping>());
   a->enqueue_event(shared);  // the same event may be pending twice
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(test::pending_classes(), (std::vector<std::string>{"Ping", "Ping", "Ping"}));
@@ -42,7 +42,7 @@ TEST(EventTarget, HandlersInAttachmentOrderThenTheClassMethod) {
   auto second = a->add_event_handler([&](Event&) { log.push_back("second"); });
   a->on<Ping>([&](Ping&) {
     log.push_back("third");
-    a->enqueue_event(Ref<Ping>(new Ping));  // queued during delivery: delivered afterwards
+    a->enqueue_event(make<Ping>());  // queued during delivery: delivered afterwards
   });
   Ping p;  // an event on the stack, which nobody holds by reference, is delivered and left alone
   a->handle_event(p);
@@ -68,7 +68,7 @@ TEST(EventTarget, HandlersCanBeRemovedByTheirEventClass) {
   EXPECT_EQ(a->handler_count_for(typeid(Ping)), 2u);
   EXPECT_EQ(a->remove_event_handlers_for(typeid(Ping)), 2u);
   EXPECT_EQ(a->handler_count(), 2u);
-  Ref<Ping> e(new Ping);
+  auto e = make<Ping>();
   a->handle_event(*e);
   EXPECT_EQ(log, (std::vector<std::string>{"any", "a:class"}));
 }
@@ -86,8 +86,8 @@ TEST(EventTarget, HandlersRemovedDuringDeliveryAreNotCalledAfterwards) {
   later = a->add_event_handler([&](Event&) { log.push_back("later"); });
   a->add_event_handler([&](Event&) { log.push_back("last"); });
   EXPECT_EQ(a->handler_count(), 3u);
-  a->enqueue_event(Ref<Ping>(new Ping));
-  a->enqueue_event(Ref<Ping>(new Ping));
+  a->enqueue_event(make<Ping>());
+  a->enqueue_event(make<Ping>());
   h.run_until_idle();
   EXPECT_EQ(log, (std::vector<std::string>{"self", "last", "a:class", "last", "a:class"}));
   EXPECT_EQ(a->handler_count(), 1u);
@@ -100,11 +100,11 @@ TEST(EventRecorder, RecordersNest) {
   test::EventRecorder outer;
   {
     test::EventRecorder inner;
-    a->enqueue_event(Ref<Ping>(new Ping));
+    a->enqueue_event(make<Ping>());
     h.run_until_idle();
     EXPECT_EQ(inner.count("Ping"), 1u);
   }
-  a->enqueue_event(Ref<Ping>(new Ping));
+  a->enqueue_event(make<Ping>());
   h.run_until_idle();
   EXPECT_EQ(outer.count("Ping"), 2u);  // heard through the inner one, and again after it went
 }

@@ -30,7 +30,7 @@ struct Probe : SystemEvent {
 };
 
 Ref<SystemEvent> probe(std::vector<std::string>& log, std::string name, bool fail = false) {
-  return Ref<SystemEvent>(new Probe(log, std::move(name), fail));
+  return make<Probe>(log, std::move(name), fail);
 }
 
 struct SystemEventQueueTest : ::testing::Test {

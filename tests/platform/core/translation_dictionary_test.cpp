@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/core/Args.h"
 #include "platform/core/TranslationDictionary.h"
 
 using namespace orvo;
@@ -31,7 +32,7 @@ struct Files {
       asked.push_back(url.name().to_utf8());
       auto it = files.find(url.name().to_utf8());
       if (it == files.end()) return nullptr;
-      Ref<TranslationDictionary> d(new TableDictionary(url, it->second.first));
+      Ref<TranslationDictionary> d = make<TableDictionary>(url, it->second.first);
       for (auto& f : it->second.second) d->add_fallback(String(f));
       return d;
     };

@@ -53,7 +53,7 @@ TEST(Domain, KeywordsAreConvertedToTheValueType) {
   EXPECT_EQ(d->max_allowable().type(), Type::double_type());
 
   // A default that is computed stays a procedure.
-  auto proc = Ref<Procedure>(new Procedure({}, Type::int_type(), [](std::vector<Any>&) { return Any(1); }));
+  auto proc = make<Procedure>(std::vector<Type>{}, Type::int_type(), [](std::vector<Any>&) { return Any(1); });
   EXPECT_TRUE(make<StandardIntDomain>(kw("default-value", proc))->default_value().holds<Ref<Procedure>>());
 
   EXPECT_THROW(make<StandardIntDomain>(kw("min-allowable", 2.5)), CastException);
@@ -69,7 +69,7 @@ TEST(Domain, CompareAnswersMinusOneZeroOrOne) {
   auto d = make<StandardDoubleDomain>();
   auto s = make<StandardStringDomain>();
   auto a = make<StandardAnyDomain>();
-  auto t0 = Ref<DateTime>(new DateTime(0)), t1 = Ref<DateTime>(new DateTime(1));
+  auto t0 = make<DateTime>(0), t1 = make<DateTime>(1);
   const Case cases[] = {
       {i, 1, 2, -1}, {i, 2, 1, 1}, {i, 7, 7, 0}, {i, -1000000, 1000000, -1},
       {i, 2, 2.0, 0}, {i, 2, 2.5, -1},
@@ -80,14 +80,14 @@ TEST(Domain, CompareAnswersMinusOneZeroOrOne) {
       {d, nan_, inf, 1}, {d, 1.0, nan_, -1}, {d, nan_, nan_, 0},
       {s, "a", "b", -1}, {s, "b", "a", 1}, {s, "abc", "abc", 0}, {s, "ab", "abc", -1}, {s, "B", "a", -1},
       {a, 1, 1.0, 0}, {a, 3, "3", -1}, {a, "x", true, 1}, {a, false, true, -1}, {a, Any(), false, -1},
-      {a, t1, t0, 1}, {a, t0, Any(Ref<DateTime>(new DateTime(0))), 0}, {a, "b", "a", 1},
+      {a, t1, t0, 1}, {a, t0, Any(make<DateTime>(0)), 0}, {a, "b", "a", 1},
   };
   for (auto& c : cases)
     EXPECT_EQ(c.domain->compare(c.a, c.b), c.expected)
         << c.domain->class_name().to_utf8() << ": " << text(c.a) << " vs " << text(c.b);
 
   EXPECT_THROW(i->compare(1, "x"), CastException);
-  EXPECT_EQ(test::raised_message<DataException>([&] { a->compare(Any(Ref<Object>(new Object)), Any(Ref<Object>(new Object))); }),
+  EXPECT_EQ(test::raised_message<DataException>([&] { a->compare(Any(make<Object>()), Any(make<Object>())); }),
             "Cannot compare a value of type Object with a value of type Object.");
 }
 

@@ -34,9 +34,9 @@ TEST_F(EventsTest, QueuedEventsAreDeliveredLaterInFifoOrderAcrossTargets) {
   auto a = make_target("a");
   auto b = make_target("b");
   test::EventRecorder rec;
-  a->enqueue_event(Ref<Event>(new Action()));
-  b->enqueue_event(Ref<Event>(new ValueChanged()));
-  a->enqueue_event(Ref<Event>(new ValueChanged()));
+  a->queue_event<Action>();
+  b->queue_event<ValueChanged>();
+  a->queue_event<ValueChanged>();
   EXPECT_TRUE(log.empty());  // nothing inside the queuing calls
   EXPECT_EQ(test::pending_classes(), (std::vector<std::string>{"Action", "ValueChanged", "ValueChanged"}));
   h.run_until_idle();
@@ -49,7 +49,7 @@ TEST_F(EventsTest, AttachedHandlersRunBeforeTheClassMethodAndAllOfThemRun) {
   a->add_event_handler([&](Event& e) { log.push_back("first"); e.consume(); });
   a->on<Action>([&](Action&) { log.push_back("second"); });
   a->on<ValueFinished>([&](ValueFinished&) { log.push_back("not for actions"); });
-  Ref<Action> e(new Action());
+  auto e = make<Action>();
   a->handle_event(*e);
   EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "a:method:consumed"}));
   // An Action handler does not hear the value events.
@@ -57,7 +57,7 @@ TEST_F(EventsTest, AttachedHandlersRunBeforeTheClassMethodAndAllOfThemRun) {
   auto c = make_target("c");
   int actions = 0;
   c->on<Action>([&](Action&) { ++actions; });
-  Ref<ValueChanged> vc(new ValueChanged());
+  auto vc = make<ValueChanged>();
   c->handle_event(*vc);
   EXPECT_EQ(actions, 0);
 }
@@ -136,7 +136,7 @@ TEST_F(EventsTest, CommandBindingQueuesCommandChangedOnTheControl) {
   };
   auto control = make<Bound>();
   int runs = 0;
-  Ref<SimpleCommand> cmd(new SimpleCommand("go", [&] { ++runs; }));
+  auto cmd = make<SimpleCommand>("go", [&] { ++runs; });
   control->set_bound_command(cmd);
   cmd->set_enabled(false);
   EXPECT_EQ(control->changes, 0);  // queued, not delivered
@@ -201,7 +201,7 @@ TEST_F(EventsTest, AnUpdateMayMakeFurtherCommands) {
           for (int i = 0; i < 8; ++i) ctx->get_command(String("c") + String::from_int(n * 8 + i + 1));
         }
       };
-      Ref<Asking> c(new Asking());
+      auto c = make<Asking>();
       c->ctx = this;
       c->n = made;
       return c;

@@ -63,7 +63,7 @@ TEST(GraphicTree, ConstructionArgumentsAreOptionsChildrenAndHandlers) {
   EXPECT_EQ(box->get_option(opt::spacing), Any(Distance::pt(5)));
   ASSERT_EQ(box->child_count(), 1u);
   EXPECT_EQ(box->child(0).get_text(), String("one"));
-  Ref<Action> e(new Action());
+  auto e = make<Action>();
   box->handle_event(*e);
   EXPECT_EQ(actions, 1);
   EXPECT_THROW(make<TextGraphic>(3), Error);  // a text graphic takes no child

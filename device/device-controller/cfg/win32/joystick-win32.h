@@ -9,7 +9,7 @@
 namespace orvo {
 
 class Win32Joystick : public Controller {
-public:
+  ORVO_MADE_BY_MAKE(Win32Joystick)
   // Keyword device:int (default 0). Raises Exception when the device is not present, and
   // ConstructorInitializationError when it has more axes than the six this package reads.
   void init(Args& args) override;

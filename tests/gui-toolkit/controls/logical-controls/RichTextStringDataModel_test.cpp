@@ -60,10 +60,10 @@ Ref<RichTextString> rich(const char16_t* text, const std::vector<std::pair<int, 
     styles.push_back(s);
   }
   if (styles.empty()) styles.push_back(TextStyle::default_style(0));
-  return Ref<RichTextString>(new RichTextString(String(text), styles));
+  return make<RichTextString>(String(text), styles);
 }
 
-Ref<RichTextStringDataModel> model_of(const RichTextString& r) { return Ref<RichTextStringDataModel>(new RichTextStringDataModel(r)); }
+Ref<RichTextStringDataModel> model_of(const RichTextString& r) { return make<RichTextStringDataModel>(r); }
 
 }  // namespace
 

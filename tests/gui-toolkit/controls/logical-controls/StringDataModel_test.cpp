@@ -22,7 +22,7 @@ struct Recorder : Observer {
   }
 };
 
-Ref<SimpleStringDataModel> model_of(const char16_t* text) { return Ref<SimpleStringDataModel>(new SimpleStringDataModel(String(text))); }
+Ref<SimpleStringDataModel> model_of(const char16_t* text) { return make<SimpleStringDataModel>(String(text)); }
 
 std::string boundary_message(const std::function<void()>& f) {
   try {

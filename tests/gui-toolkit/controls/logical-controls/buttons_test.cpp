@@ -297,7 +297,7 @@ TEST_F(ButtonTest, TakeActionQueuesWithoutTheUI) {
 
 TEST_F(ButtonTest, ClicksRunTheBoundCommand) {
   int runs = 0;
-  auto cmd = Ref<SimpleCommand>(new SimpleCommand("go", [&] { ++runs; }));
+  auto cmd = make<SimpleCommand>("go", [&] { ++runs; });
   auto b = make_button(Args().kw("bound-command", cmd));
   harness.run_until_idle();
   press(*b);
@@ -332,20 +332,20 @@ public:
 };
 
 TEST_F(ButtonTest, OnActionLeavesTheEventUnconsumedWhenTheCommandDoesNotRun) {
-  auto cmd = Ref<ShyCommand>(new ShyCommand());
+  auto cmd = make<ShyCommand>();
   auto b = make_button(Args().kw("bound-command", cmd));
-  Ref<Action> e(new Action());
+  auto e = make<Action>();
   b->handle_event(*e);
   EXPECT_EQ(cmd->prepared, 1);
   EXPECT_EQ(cmd->runs, 0);
   EXPECT_FALSE(e->consumed());
 
   auto plain = make_button();
-  Ref<Action> consumed(new Action());
+  auto consumed = make<Action>();
   consumed->consume();
-  auto cmd2 = Ref<SimpleCommand>(new SimpleCommand("x", nullptr));
+  auto cmd2 = make<SimpleCommand>("x", nullptr);
   plain->set_bound_command(cmd2);
-  Ref<Action> fresh(new Action());
+  auto fresh = make<Action>();
   plain->handle_event(*fresh);
   EXPECT_TRUE(fresh->consumed());
   EXPECT_EQ(cmd2->run_count(), 1u);

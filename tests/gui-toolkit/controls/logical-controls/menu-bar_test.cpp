@@ -116,7 +116,7 @@ TEST_F(MenuBarTest, TheLookAndFeelSuppliesTheUIOfMenuBarAndItsSubclasses) {
 TEST_F(MenuBarTest, TabStopsAtTheUIOtherKeysReachTheBar) {
   auto bar = make<KeyedMenuBar>();
   for (char16_t v : {KEY_TAB, u'a', KEY_DOWN}) {
-    Ref<KeyPress> e(new KeyPress());
+    auto e = make<KeyPress>();
     e->value = v;
     bar->ui_graphic()->handle_event(*e);
     EXPECT_EQ(e->consumed(), v == KEY_TAB);

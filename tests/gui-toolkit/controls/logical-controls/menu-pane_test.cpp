@@ -29,7 +29,7 @@ public:
 };
 
 Ref<ContextMenuEvent> context_event(double x, double y) {
-  Ref<ContextMenuEvent> e(new ContextMenuEvent());
+  auto e = make<ContextMenuEvent>();
   e->button = right_button;
   e->x = pt(x);
   e->y = pt(y);
@@ -129,7 +129,7 @@ TEST_F(MenuPaneTest, ContextPopupShowsThePaneAtTheEvent) {
   EXPECT_EQ(pane->popup_y(), pt(34));
 
   // Dismissal: Esc closes the popped-up pane and ends the traversal.
-  Ref<KeyPress> esc(new KeyPress());
+  auto esc = make<KeyPress>();
   esc->value = KEY_ESC;
   EXPECT_TRUE(MenuManager::current()->handle_key_press(*esc));
   EXPECT_FALSE(pane->opened());
@@ -162,7 +162,7 @@ TEST_F(MenuPaneTest, AddContextPopupReplacesEveryContextMenuHandler) {
   EXPECT_EQ(asked, 0);  // the handler given at construction went too
   EXPECT_FALSE(first->opened());
   EXPECT_TRUE(second->opened());
-  Ref<Action> a(new Action());
+  auto a = make<Action>();
   visual->handle_event(*a);
   EXPECT_EQ(other_events, 1);  // handlers of other events stay
 }
@@ -246,7 +246,7 @@ TEST_F(MenuPaneTest, DeepPaneTree) {
   top->popup(*target, pt(0), pt(0));
   MenuManager& m = *MenuManager::current();
   auto key = [&](char16_t v) {
-    Ref<KeyPress> e(new KeyPress());
+    auto e = make<KeyPress>();
     e->value = v;
     m.handle_key_press(*e);
   };

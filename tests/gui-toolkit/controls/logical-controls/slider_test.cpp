@@ -358,7 +358,7 @@ TEST_F(SliderTest, SpacingsMustBeNumbers) {
 }
 
 TEST_F(SliderTest, DomainErrors) {
-  auto proc = Ref<Procedure>(new Procedure({}, Type::int_type(), [](std::vector<Any>&) { return Any(1); }));
+  auto proc = make<Procedure>(std::vector<Type>{}, Type::int_type(), [](std::vector<Any>&) { return Any(1); });
   auto no_max = make<StandardIntDomain>(kw("min-allowable", 0));
   auto no_min = make<StandardDoubleDomain>(kw("max-allowable", 1.0));
   auto computed = make<StandardIntDomain>(kw("default-value", proc), kw("min-allowable", 0), kw("max-allowable", 9));
@@ -403,8 +403,8 @@ TEST_F(SliderTest, DomainErrors) {
 TEST_F(SliderTest, OptionValuesAreChecked) {
   auto s = make<Slider>();
   EXPECT_EQ(test::raised_message<Error>([&] { s->set_option("format-spec", 5); }), "Invalid value for option 'format-spec': 5");
-  auto wrong = Ref<Procedure>(new Procedure({Type::any_type()}, Type::string_type(),
-                                            [](std::vector<Any>&) { return Any("?"); }));
+  auto wrong = make<Procedure>(std::vector<Type>{Type::any_type()}, Type::string_type(),
+                                            [](std::vector<Any>&) { return Any("?"); });
   EXPECT_THROW(s->set_option("format-spec", wrong), Error);
   EXPECT_TRUE(s->get_option("format-spec").is_null());
   // A wrong name and a wrong type are refused alike, and the getter and setter speak the same enum.
@@ -426,11 +426,11 @@ TEST_F(SliderTest, FormattedData) {
   s->set_option("format-spec", "%s%%");
   EXPECT_EQ(s->get_formatted_data(42), String("42%"));
   Slider* seen = nullptr;
-  auto proc = Ref<Procedure>(new Procedure({Type::any_type(), Type::of_class<Slider>()}, Type::string_type(),
+  auto proc = make<Procedure>(std::vector<Type>{Type::any_type(), Type::of_class<Slider>()}, Type::string_type(),
                                            [&](std::vector<Any>& a) {
                                              seen = a[1].as<Slider>();
                                              return Any(String("<") + a[0].to_display_string() + String(">"));
-                                           }));
+                                           });
   auto before = s->state_refresh_count();
   s->set_option("format-spec", proc);
   EXPECT_EQ(s->state_refresh_count(), before + 1);
@@ -524,7 +524,7 @@ TEST_F(SliderTest, UIFocusAndPress) {
   s->on<PointerPress>([&](PointerPress&) { heard.push_back("press"); });
 
   auto draws = ui->draw_request_count();
-  Ref<PointerPress> press(new PointerPress());
+  auto press = make<PointerPress>();
   press->button = left_button;
   ui->handle_event(*press);
   EXPECT_TRUE(press->consumed());
@@ -534,29 +534,29 @@ TEST_F(SliderTest, UIFocusAndPress) {
   EXPECT_GT(ui->draw_request_count(), draws);
   EXPECT_EQ(heard, (Strings{"in consumed"}));  // the consumed press is not fired at the slider
 
-  Ref<FocusOut> out(new FocusOut());
+  auto out = make<FocusOut>();
   ui->handle_event(*out);
   EXPECT_FALSE(ui->has_focus());
   EXPECT_TRUE(out->consumed());
 
   // A right press, and any press on a disabled slider, go on to the slider unconsumed.
   heard.clear();
-  Ref<PointerPress> right(new PointerPress());
+  auto right = make<PointerPress>();
   right->button = right_button;
   ui->handle_event(*right);
   EXPECT_FALSE(right->consumed());
   s->set_option(opt::enabled, false);
-  Ref<PointerPress> left(new PointerPress());
+  auto left = make<PointerPress>();
   left->button = left_button;
   ui->handle_event(*left);
   EXPECT_FALSE(left->consumed());
   EXPECT_EQ(heard, (Strings{"press", "press"}));
-  Ref<FocusIn> in(new FocusIn());
+  auto in = make<FocusIn>();
   ui->handle_event(*in);
   EXPECT_TRUE(ui->has_focus());
   EXPECT_FALSE(in->consumed());
 
-  Ref<DragStarted> drag(new DragStarted());
+  auto drag = make<DragStarted>();
   s->handle_event(*drag);
   EXPECT_TRUE(drag->consumed());
 }

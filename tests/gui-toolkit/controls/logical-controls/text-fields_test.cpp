@@ -496,7 +496,7 @@ TEST_F(TextFieldsTest, TheContextMenuOptionPopsUpOnlyWhenSet) {
   auto f = make<TextField>();
   Graphic& ui = *f->ui_graphic();
   auto context_menu = [&] {
-    Ref<ContextMenuEvent> e(new ContextMenuEvent());
+    auto e = make<ContextMenuEvent>();
     e->x = Distance::pt(12);
     e->y = Distance::pt(3);
     ui.handle_event(*e);

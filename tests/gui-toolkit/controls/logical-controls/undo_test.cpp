@@ -205,9 +205,9 @@ struct RichArea : RichUndoTarget, Observer {
 
   void replace_selection_with_rich_string(const RichTextString& r) override {
     if (record_for_undo)
-      record_undo_item(Ref<RichTextStringUndoItem>(new ConstantRichTextStringUndoItem(
+      record_undo_item(make<ConstantRichTextStringUndoItem>(
           range->start(), range->collapsed() ? nullptr : previous_stretch(range->start(), range->size()), r.clone(),
-          has_value_)));
+          has_value_));
     RecordingOff<RichUndoTarget> off(*this);
     range->delete_range();
     if (r.size() <= 0) return;
@@ -271,7 +271,7 @@ Ref<RichTextString> styled(const char16_t* text, std::vector<std::pair<int, bool
     if (b) s->set_attribute(TextStyle::font_weight, Any("bold"));
     styles.push_back(s);
   }
-  return Ref<RichTextString>(new RichTextString(String(text), styles));
+  return make<RichTextString>(String(text), styles);
 }
 
 bool same_rich(const RichTextString& a, const RichTextString& b) {

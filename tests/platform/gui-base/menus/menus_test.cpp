@@ -119,7 +119,7 @@ TEST_F(MenusTest, ItemsFindTheirMenuAndManagerThroughOptions) {
   inner->add(deep);
   auto sub = submenu("Sub", inner);
   auto bar = make<Bar>(sub);
-  Ref<MenuManager> manager(new MenuManager(bar.get()));
+  auto manager = make<MenuManager>(bar.get());
   bar->set_option(opt::menu_manager, manager);
   EXPECT_EQ(menu_of(*sub), bar.get());
   EXPECT_EQ(menu_of(*deep), inner.get());
@@ -223,7 +223,7 @@ TEST_F(MenusTest, KeyboardTraversal) {
   root->popup(*target, pt(0), pt(0));
   auto* m = MenuManager::current();
   auto key = [&](char16_t v) {
-    Ref<KeyPress> e(new KeyPress());
+    auto e = make<KeyPress>();
     e->value = v;
     return m->handle_key_press(*e) && e->consumed();
   };
@@ -298,12 +298,12 @@ TEST_F(MenusTest, SelectionOutsideThePaneAndItemChangesDuringATraversal) {
 TEST_F(MenusTest, ClearingABarEndsItsTraversal) {
   auto leaf = pane("leaf");
   auto bar = make<Bar>(submenu("File", leaf));
-  Ref<MenuManager> manager(new MenuManager(bar.get()));
+  auto manager = make<MenuManager>(bar.get());
   manager->begin_menu_traversal();
   manager->activate(static_cast<MenuItem&>(bar->item(0)));
   EXPECT_TRUE(leaf->opened());
   EXPECT_EQ(manager->open_panes().size(), 1u);
-  Ref<KeyPress> esc(new KeyPress());
+  auto esc = make<KeyPress>();
   esc->value = KEY_ESC;
   EXPECT_TRUE(manager->handle_key_press(*esc));
   EXPECT_FALSE(leaf->opened());
@@ -360,7 +360,7 @@ TEST_F(MenusTest, DeepPaneTreeIsBuiltWalkedAndTornDown) {
   top = below;
   below = nullptr;
   auto bar = make<Bar>(submenu("Top", top));
-  Ref<MenuManager> manager(new MenuManager(bar.get()));
+  auto manager = make<MenuManager>(bar.get());
   bar->set_option(opt::menu_manager, manager);
 
   // Walk down by options and by traversal.
