@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/core/Args.h"
 #include "platform/core/Thread.h"
 
 namespace orvo {
@@ -79,7 +80,7 @@ EngineSystemEvent::Hook EngineSystemEvent::handle_self_hook() { return read(&Lan
 void EngineSystemEvent::set_handle_self_hook(Hook hook) { write(&LangGlobals::engine_hook, std::move(hook)); }
 
 Ref<SystemEvent> make_engine_system_event(int applet_thread_id, bool handled) {
-  return Ref<SystemEvent>(new EngineSystemEvent(applet_thread_id, handled));
+  return make<EngineSystemEvent>(applet_thread_id, handled);
 }
 
 // ---- MentionUnexpectedExceptionSystemEvent --------------------------------------------------------------

@@ -24,7 +24,7 @@ void BM_EventQueue_EnqueueDeliver(benchmark::State& state) {
   long handled = 0;
   target->add_event_handler([&handled](Event&) { ++handled; });
   std::vector<Ref<Event>> events;
-  for (std::size_t i = 0; i < n; ++i) events.emplace_back(new Event);
+  for (std::size_t i = 0; i < n; ++i) events.push_back(make<Event>());
   EventQueue& q = EventQueue::current();
   for (auto _ : state) {
     for (auto& e : events) target->enqueue_event(e);

@@ -15,7 +15,7 @@ namespace {
 struct Fixture {
   Ref<SimpleStringDataModel> model;
   std::vector<Ref<StringDataModelWritableRange>> ranges;
-  explicit Fixture(std::size_t n) : model(new SimpleStringDataModel(big_text(n))) {
+  explicit Fixture(std::size_t n) : model(make<SimpleStringDataModel>(big_text(n))) {
     for (int k = 0; k < 10; ++k) {
       int p = static_cast<int>(n / 10 * k);
       ranges.push_back(StringDataModelWritableRange::create(model, p, p + 5));

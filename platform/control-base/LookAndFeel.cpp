@@ -19,7 +19,7 @@ const UIFactory* LookAndFeel::factory_for(const std::type_info& declaring_class)
 
 namespace {
 Ref<LookAndFeel>& current_slot() {
-  static Ref<LookAndFeel>* slot = new Ref<LookAndFeel>(new LookAndFeel());
+  static Ref<LookAndFeel>* slot = new Ref<LookAndFeel>(make<LookAndFeel>());  // lives as long as the process
   return *slot;
 }
 }  // namespace
@@ -27,7 +27,7 @@ Ref<LookAndFeel>& current_slot() {
 LookAndFeel& current_look_and_feel() { return *current_slot(); }
 
 void set_current_look_and_feel(Ref<LookAndFeel> laf) {
-  current_slot() = laf ? laf : Ref<LookAndFeel>(new LookAndFeel());
+  current_slot() = laf ? laf : make<LookAndFeel>();
   // Held before any is told: replacing one control's UI object may free other controls (its internal
   // children), which must not leave dangling entries in the list being walked.
   std::vector<Ref<MultiUIControlFrame>> controls;

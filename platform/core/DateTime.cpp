@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/core/Args.h"
 #include "platform/core/Clock.h"
 #include "platform/core/String.h"
 
@@ -32,13 +33,13 @@ constexpr std::int64_t micros_per_day = 86400LL * 1000000;
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 }  // namespace
 
-Ref<DateTime> DateTime::now() { return Ref<DateTime>(new DateTime(Clock::current().wall_micros())); }
+Ref<DateTime> DateTime::now() { return make<DateTime>(Clock::current().wall_micros()); }
 
 Ref<DateTime> DateTime::from_civil(const CivilTime& c) {
   std::int64_t days = days_from_civil(c.year, c.month, c.day);
   std::int64_t micros = days * micros_per_day +
                         ((c.hour * 60LL + c.minute) * 60 + c.second) * 1000000 + c.microsecond;
-  return Ref<DateTime>(new DateTime(micros));
+  return make<DateTime>(micros);
 }
 
 CivilTime DateTime::civil() const {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/core/Args.h"
 #include "platform/core/Message.h"
 
 namespace orvo {
@@ -176,7 +177,7 @@ int hex_digit(char16_t c) {
 
 Ref<FillPattern> FillPattern::from_rgb(int red, int green, int blue, int alpha) {
   auto c = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
-  return Ref<FillPattern>(new FillPattern(c(alpha) << 24 | c(red) << 16 | c(green) << 8 | c(blue)));
+  return make<FillPattern>(c(alpha) << 24 | c(red) << 16 | c(green) << 8 | c(blue));
 }
 
 std::optional<std::uint32_t> FillPattern::parse_color(const String& text) {
@@ -204,7 +205,7 @@ std::optional<std::uint32_t> FillPattern::parse_color(const String& text) {
 }
 
 Ref<FillPattern> FillPattern::from_string(const String& text) {
-  if (auto argb = parse_color(text)) return Ref<FillPattern>(new FillPattern(*argb));
+  if (auto argb = parse_color(text)) return make<FillPattern>(*argb);
   raise<CastException>("Cannot convert a value of type %1!s! to %2!s!", "String", "FillPattern");
 }
 
@@ -215,7 +216,7 @@ Ref<FillPattern> FillPattern::from_any(const Any& v) {
 }
 
 const Ref<FillPattern>& FillPattern::black() {
-  static const Ref<FillPattern> b(new FillPattern(0xFF000000u));
+  static const auto b = make<FillPattern>(0xFF000000u);
   return b;
 }
 

@@ -79,12 +79,12 @@ Any Visual::test_run(const String& action, const std::vector<Any>& args) {
   if (action == String("RawClick") && args.size() == 2) {
     if (auto* g = dynamic_cast<Graphic*>(this)) {
       Ref<Graphic> keep(g);
-      Ref<PointerPress> press(new PointerPress());
+      auto press = make<PointerPress>();
       press->button = left_button;
       press->x = px(args[0].as_double());
       press->y = px(args[1].as_double());
       g->handle_event(*press);
-      Ref<PointerRelease> release(new PointerRelease());
+      auto release = make<PointerRelease>();
       release->button = left_button;
       release->x = press->x;
       release->y = press->y;

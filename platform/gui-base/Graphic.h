@@ -223,10 +223,10 @@ private:
 // make_event_handler<Action>([](Action& e, EventTarget& t) { ... }) or ([](Action& e) { ... }).
 template <class E, class F>
 Ref<EventHandler> make_event_handler(F fn) {
-  Ref<EventHandler> h(new EventHandler(typeid(E), [fn = std::move(fn)](Event& e, EventTarget& t) {
+  auto h = make<EventHandler>(typeid(E), [fn = std::move(fn)](Event& e, EventTarget& t) {
     if constexpr (std::is_invocable_v<F, E&, EventTarget&>) fn(static_cast<E&>(e), t);
     else fn(static_cast<E&>(e));
-  }));
+  });
   h->matches_ = [](Event& e) { return dynamic_cast<E*>(&e) != nullptr; };
   return h;
 }

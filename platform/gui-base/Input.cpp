@@ -9,13 +9,13 @@ void FocusManager::set_focus(Graphic* g, bool view_lost_focus) {
   Ref<Graphic> old = focus_;
   focus_ = g;
   if (old) {
-    Ref<FocusOut> e(new FocusOut());
+    auto e = make<FocusOut>();
     e->view_lost_focus = view_lost_focus;
     old->handle_event(*e);
   }
   // A handler may have moved focus again; only tell g if it still holds it.
   if (g && focus_.get() == g) {
-    Ref<FocusIn> e(new FocusIn());
+    auto e = make<FocusIn>();
     g->handle_event(*e);
     if (focus_.get() == g) activate_context_of(*g);
   }
@@ -50,7 +50,7 @@ void GuiManager::release_pointer_grab() {
   Ref<Graphic> old = std::move(grabber_);
   grabber_ = nullptr;
   if (old) {
-    Ref<GrabRelease> e(new GrabRelease());
+    auto e = make<GrabRelease>();
     old->handle_event(*e);
   }
 }
@@ -62,7 +62,7 @@ FocusManager& GuiManager::focus_manager_for(const Graphic& g) {
 
 void GuiManager::reset() {
   grabber_ = nullptr;
-  focus_manager_ = Ref<FocusManager>(new FocusManager());
+  focus_manager_ = make<FocusManager>();
 }
 
 }  // namespace orvo

@@ -26,6 +26,6 @@ private:
   Distance minimum_;
 };
 
-inline Ref<MinSizeSpec> ensure_min_size(Distance minimum) { return Ref<MinSizeSpec>(new MinSizeSpec(minimum)); }
+inline Ref<MinSizeSpec> ensure_min_size(Distance minimum) { return make<MinSizeSpec>(minimum); }
 
 }  // namespace orvo

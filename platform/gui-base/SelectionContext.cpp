@@ -3,10 +3,10 @@
 namespace orvo {
 
 Ref<Command> SelectionContext::create_command(const String& name) {
-  if (name == String("copy")) return Ref<Command>(new CopyCommand(*this));
-  if (name == String("paste")) return Ref<Command>(new PasteCommand(*this));
-  if (name == String("delete")) return Ref<Command>(new DeleteCommand(*this));
-  if (name == String("select-all")) return Ref<Command>(new SelectAllCommand(*this));
+  if (name == String("copy")) return make<CopyCommand>(*this);
+  if (name == String("paste")) return make<PasteCommand>(*this);
+  if (name == String("delete")) return make<DeleteCommand>(*this);
+  if (name == String("select-all")) return make<SelectAllCommand>(*this);
   return nullptr;
 }
 

@@ -6,7 +6,7 @@
 namespace orvo {
 
 Selection* TextSelectionContext::selection() {
-  if (!view_) view_ = Ref<TextSelectionView>(new TextSelectionView());
+  if (!view_) view_ = make<TextSelectionView>();
   view_->text = text_selection();
   return view_.get();
 }
@@ -37,13 +37,13 @@ void WritableTextSelectionContext::redo() { raise_nothing_to_redo(); }
 
 Ref<Command> WritableTextSelectionContext::create_command(const String& name) {
   WritableTextSelectionContext& t = *this;
-  if (name == String("cut")) return Ref<Command>(new CutCommand(t));
-  if (name == String("undo")) return Ref<Command>(new UndoCommand(t));
-  if (name == String("redo")) return Ref<Command>(new RedoCommand(t));
-  if (name == String("copy")) return Ref<Command>(new CopyCommand(t));
-  if (name == String("paste")) return Ref<Command>(new PasteCommand(t));
-  if (name == String("delete")) return Ref<Command>(new DeleteCommand(t));
-  if (name == String("select-all")) return Ref<Command>(new SelectAllCommand(t));
+  if (name == String("cut")) return make<CutCommand>(t);
+  if (name == String("undo")) return make<UndoCommand>(t);
+  if (name == String("redo")) return make<RedoCommand>(t);
+  if (name == String("copy")) return make<CopyCommand>(t);
+  if (name == String("paste")) return make<PasteCommand>(t);
+  if (name == String("delete")) return make<DeleteCommand>(t);
+  if (name == String("select-all")) return make<SelectAllCommand>(t);
   return nullptr;
 }
 

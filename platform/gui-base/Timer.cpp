@@ -60,7 +60,7 @@ void Timer::disable() {
 }
 
 void Timer::queue_tick() {
-  Ref<TimerEvent> e(new TimerEvent());
+  auto e = make<TimerEvent>();
   e->generation = generation_;
   relay_->enqueue_event(e);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Args.h"
 #include "platform/core/Message.h"
 
 namespace orvo {
@@ -125,7 +126,7 @@ private:
     bool points = token.size() > 2 && token.ends_with(u"pt");
     if (auto number = parse_number(points ? token.substr(0, token.size() - 2) : token))
       return points ? Any(Distance::pt(*number)) : Any(*number);
-    return Any(Ref<Object>(new SourceToken(String(token))));
+    return Any(make<SourceToken>(String(token)));
   }
 
   static std::optional<double> parse_number(const std::u16string& t) {

@@ -43,7 +43,7 @@ std::vector<std::string> TestRecordLog::lines(const Visual* v) const {
 
 template <class E>
 Ref<E> InputInjector::pointer_event(Distance x, Distance y, int button, Modifiers m) {
-  Ref<E> e(new E());
+  auto e = make<E>();
   e->x = x;
   e->y = y;
   e->button = button;
@@ -137,7 +137,7 @@ Graphic* InputInjector::key_target(Graphic* target) {
 template <class E>
 void InputInjector::send_key(char16_t value, Modifiers m, Graphic* target) {
   Graphic* to = key_target(target);
-  Ref<E> e(new E());
+  auto e = make<E>();
   e->value = value;
   e->modifiers = m;
   last_key_ = e;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/core/Args.h"
 #include "platform/core/Message.h"
 
 namespace orvo::translate {
@@ -24,7 +25,7 @@ Ref<TranslationDictionary> TranslationDictionary_from_xml_file(const Url& url) {
 }
 
 Ref<SimpleTranslationDictionary> read_translations(const Url& url, const InputSource& source) {
-  Ref<SimpleTranslationDictionary> dictionary(new SimpleTranslationDictionary(url));
+  auto dictionary = make<SimpleTranslationDictionary>(url);
   auto& mapping = dictionary->mapping;
   SimpleTranslationDictionary* dict = dictionary.get();
   XMLTranslationsParser parser(

@@ -46,7 +46,7 @@ void TextStyle::init(Args& args) {
 }
 
 Ref<TextStyle> TextStyle::default_style(int index) {
-  Ref<TextStyle> s(new TextStyle());
+  auto s = make<TextStyle>();
   s->index = index;
   return s;
 }
@@ -61,7 +61,7 @@ Ref<TextStyle> TextStyle::from_fields(int index, String family, Distance size, F
                                       Ref<FillPattern> color, bool underline, bool line_through, bool family_set,
                                       bool size_set, bool weight_set, bool style_set, bool color_set,
                                       bool underline_set, bool line_through_set) {
-  Ref<TextStyle> s(new TextStyle());
+  auto s = make<TextStyle>();
   s->index = index;
   s->family_ = std::move(family);
   s->size_ = size;
@@ -135,7 +135,7 @@ bool TextStyle::equal(const TextStyle& other, bool distinguish) const {
 }
 
 Ref<TextStyle> TextStyle::clone() const {
-  Ref<TextStyle> s(new TextStyle());
+  auto s = make<TextStyle>();
   s->index = index;
   s->family_ = family_;
   s->size_ = size_;
@@ -149,15 +149,15 @@ Ref<TextStyle> TextStyle::clone() const {
 }
 
 Ref<TextStyle> TextStyle::clone_with_defaults() const {
-  Ref<TextStyle> s(new TextStyle());
+  auto s = make<TextStyle>();
   s->index = index;
   for (int a = 0; a < attribute_count; ++a) s->set_attribute(a, get_attribute(a, true));
   return s;
 }
 
 Ref<Font> TextStyle::effective_font() const {
-  return Ref<Font>(new Font(effective_font_family(), effective_font_size(), effective_font_weight(),
-                            effective_font_style()));
+  return make<Font>(effective_font_family(), effective_font_size(), effective_font_weight(),
+                            effective_font_style());
 }
 
 String TextStyle::object_describe() const {
@@ -168,7 +168,7 @@ String TextStyle::object_describe() const {
 }
 
 const Ref<RichTextAttributeUnsetValue>& RichTextAttributeUnsetValue::get() {
-  static const Ref<RichTextAttributeUnsetValue> unset(new RichTextAttributeUnsetValue());
+  static const auto unset = make<RichTextAttributeUnsetValue>();
   return unset;
 }
 
@@ -318,7 +318,7 @@ RichTextString::RichTextString(const String& text, const TextStyles& styles)
 }
 
 Ref<RichTextString> RichTextString::from_string(const String& text) {
-  return Ref<RichTextString>(new RichTextString(text, {TextStyle::default_style(0)}));
+  return make<RichTextString>(text, TextStyles{TextStyle::default_style(0)});
 }
 
 void RichTextString::set_size(int n) {
@@ -327,7 +327,7 @@ void RichTextString::set_size(int n) {
 }
 
 Ref<RichTextString> RichTextString::clone() const {
-  Ref<RichTextString> c(new RichTextString());
+  auto c = make<RichTextString>();
   c->rep_ = rep_;
   c->styles_ = rich_runs::copy(styles_);
   return c;
@@ -558,7 +558,7 @@ public:
     styles_.push_back(base);
     read_items(items, base);
     if (styles_.size() > 1 && styles_.back()->index == static_cast<int>(text_.size())) styles_.pop_back();
-    return {Ref<RichTextString>(new RichTextString(text_.to_String(), styles_)), possible_error_};
+    return {make<RichTextString>(text_.to_String(), styles_), possible_error_};
   }
 
 private:
@@ -684,7 +684,7 @@ void RichTextStringDataModel::splice(const String& text, int index) {
       if (s->index >= from) s->index += n;
   }
   rep_.insert(index, text);
-  notify_observers(Any(Ref<Object>(new StringSpliceMessage(index, n))));
+  notify_observers(Any(make<StringSpliceMessage>(index, n)));
 }
 
 void RichTextStringDataModel::remove(int index, int length, bool error_if_missing) {
@@ -692,14 +692,14 @@ void RichTextStringDataModel::remove(int index, int length, bool error_if_missin
   drop_caches();
   styles_ = rich_runs::remove_range_from_styles(index, length, size(), std::move(styles_));
   if (length > 0) rep_.remove(index, length);
-  notify_observers(Any(Ref<Object>(new StringRemoveMessage(index, length))));
+  notify_observers(Any(make<StringRemoveMessage>(index, length)));
 }
 
 void RichTextStringDataModel::splice_rich_string(int index, const RichTextString& r) {
   if (index < 0 || index > size()) aref_out_of_bounds(index, size());
   const int n = r.size();
   if (n == 0) {  // nothing to style: runs stay as they are
-    notify_observers(Any(Ref<Object>(new StringSpliceMessage(index, 0))));
+    notify_observers(Any(make<StringSpliceMessage>(index, 0)));
     return;
   }
   drop_caches();
@@ -734,7 +734,7 @@ void RichTextStringDataModel::splice_rich_string(int index, const RichTextString
   }
   for (std::size_t k = at; k < styles_.size(); ++k) styles_[k]->index += n;
   rich_runs::maybe_add_default_style(styles_);
-  notify_observers(Any(Ref<Object>(new StringSpliceMessage(index, n))));
+  notify_observers(Any(make<StringSpliceMessage>(index, n)));
 }
 
 void RichTextStringDataModel::set_rich_text_contents(const RichTextString& r) {
@@ -743,7 +743,7 @@ void RichTextStringDataModel::set_rich_text_contents(const RichTextString& r) {
   styles_ = rich_runs::copy(r.styles());
   rich_runs::maybe_add_default_style(styles_);
   rep_.insert(0, r.rep().to_String());
-  notify_observers(Any(Ref<Object>(new StringSpliceMessage(0, r.size()))));
+  notify_observers(Any(make<StringSpliceMessage>(0, r.size())));
 }
 
 void RichTextStringDataModel::set_attribute(const String& key, const Any& value, int start, int limit) {
@@ -755,7 +755,7 @@ void RichTextStringDataModel::set_attribute(const String& key, const Any& value,
   probe.set_attribute(a, value);
   drop_rich_caches();
   styles_ = rich_runs::set_attribute_on_styles(a, value, start, limit, size(), std::move(styles_));
-  notify_observers(Any(Ref<Object>(new SetAttributeMessage(key, value, start, limit))));
+  notify_observers(Any(make<SetAttributeMessage>(key, value, start, limit)));
 }
 
 std::pair<Any, bool> RichTextStringDataModel::get_attribute(const String& key, int start, int limit,
@@ -773,7 +773,7 @@ std::pair<Any, bool> RichTextStringDataModel::get_attribute(const String& key, i
 Ref<RichTextString> RichTextStringDataModel::to_RichTextString(bool distinguish) const {
   auto& cache = distinguish ? cached_distinguished_ : cached_undistinguished_;
   if (!cache) {
-    Ref<RichTextString> r(new RichTextString());
+    auto r = make<RichTextString>();
     r->rep() = rep_;
     TextStyles copies;
     for (auto& s : styles_) copies.push_back(distinguish ? s->clone() : s->clone_with_defaults());

@@ -14,7 +14,7 @@ String StringRemoveMessage::object_describe() const {
 
 // ---- Models ---------------------------------------------------------------------------------------------
 
-Ref<StringDataModel> StringDataModel::create(const String& text) { return Ref<StringDataModel>(new SimpleStringDataModel(text)); }
+Ref<StringDataModel> StringDataModel::create(const String& text) { return make<SimpleStringDataModel>(text); }
 
 void SimpleStringDataModel::init(Args& args) {
   auto& pos = args.positional();
@@ -40,7 +40,7 @@ void BufferedStringDataModel::set_contents(const String& text) {
 void SimpleStringDataModel::splice(const String& text, int index) {
   drop_cached_string();
   rep_.insert(index, text);
-  notify_observers(Any(Ref<Object>(new StringSpliceMessage(index, static_cast<int>(text.size())))));
+  notify_observers(Any(make<StringSpliceMessage>(index, static_cast<int>(text.size()))));
 }
 
 void SimpleStringDataModel::remove(int index, int length, bool error_if_missing) {
@@ -49,7 +49,7 @@ void SimpleStringDataModel::remove(int index, int length, bool error_if_missing)
   std::size_t removed = rep_.remove(index, static_cast<std::size_t>(length), error_if_missing);
   if (removed == 0) return;
   drop_cached_string();
-  notify_observers(Any(Ref<Object>(new StringRemoveMessage(index, static_cast<int>(removed)))));
+  notify_observers(Any(make<StringRemoveMessage>(index, static_cast<int>(removed))));
 }
 
 // ---- StringDataModelRange -------------------------------------------------------------------------------

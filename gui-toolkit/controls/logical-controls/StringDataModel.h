@@ -117,9 +117,7 @@ public:
 protected:
   template <class R>
   static Ref<R> create_as(const Ref<StringDataModel>& model, int anchor, int point) {
-    Ref<R> r(new R());
-    r->attach(model, anchor, point);
-    return r;
+    return make<R>(model, anchor, point);
   }
   void attach(const Ref<StringDataModel>& model, int anchor, int point);
 

@@ -298,7 +298,7 @@ void CommandButtonUI::do_press_action() {
   if (!b) return;
   Ref<Graphic> keep(b);
   b->test_record("Click");
-  Ref<Action> a(new Action());
+  auto a = make<Action>();
   fire_event_at_control(*a);
 }
 

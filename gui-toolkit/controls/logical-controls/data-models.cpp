@@ -58,7 +58,7 @@ std::vector<ListModelControl*> ListModel::controls_used_by() const {
 }
 
 void ListModel::fire(ListModelChange::Kind kind, int lower, int upper, ListModelControl* except_for) {
-  notify_observers(Any(Ref<ListModelChange>(new ListModelChange(kind, lower, upper, except_for))));
+  notify_observers(Any(make<ListModelChange>(kind, lower, upper, except_for)));
 }
 
 void ListModel::fire_interval_added(int lower, int upper, ListModelControl* except_for) {
@@ -160,7 +160,7 @@ Any DefaultListModel::get(int index) const {
 }
 
 Ref<SequenceIterator<Any>> DefaultListModel::to_iterator() const {
-  return Ref<SequenceIterator<Any>>(new ArrayIterator(Ref<const DefaultListModel>(this)));
+  return make<ArrayIterator>(Ref<const DefaultListModel>(this));
 }
 
 int DefaultListModel::find(const Any& value, const EqualityProc& equality_proc, SearchDirection search_direction,

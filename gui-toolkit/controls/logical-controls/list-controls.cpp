@@ -239,11 +239,11 @@ void MultipleSelectionListControl::set_selection_policy(SelectionPolicy p) {
 }
 
 Ref<SelectedIndexIterator> MultipleSelectionListControl::selected_indices() {
-  return Ref<SelectedIndexIterator>(new SelectedIndexIterator(items_, items_owner()));
+  return make<SelectedIndexIterator>(items_, items_owner());
 }
 
 Ref<SelectedItemIterator> MultipleSelectionListControl::selected_items() {
-  return Ref<SelectedItemIterator>(new SelectedItemIterator(items_, items_owner()));
+  return make<SelectedItemIterator>(items_, items_owner());
 }
 
 int MultipleSelectionListControl::selected_item_count() const {

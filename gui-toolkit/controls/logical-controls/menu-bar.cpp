@@ -12,7 +12,7 @@ void MenuBar::init(Args& args) {
   set_option(opt::takes_focus, false);
   MultiUIControlFrame::init(args);
   use_look_and_feel_ = use_laf;
-  manager_ = Ref<MenuManager>(new MenuManager(this));
+  manager_ = make<MenuManager>(this);
   set_option(opt::menu_manager, manager_);
   initialized_ = true;
   react_to_state_change();

@@ -188,7 +188,7 @@ private:
 }  // namespace
 
 Ref<StringDataModelSelection> PasswordField::create_selection_object() {
-  return Ref<StringDataModelSelection>(new MaskedSelection(range_, *this));
+  return make<MaskedSelection>(range_, *this);
 }
 
 Ref<Command> PasswordField::create_command(const String& name) {

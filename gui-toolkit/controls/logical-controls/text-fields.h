@@ -287,7 +287,7 @@ public:
 
 protected:
   virtual Ref<StringDataModelSelection> create_selection_object() {
-    return Ref<StringDataModelSelection>(new StringDataModelSelection(range_));
+    return make<StringDataModelSelection>(range_);
   }
   // What replace_selection_with_string keeps of the text (the one-line controls keep the first line).
   virtual String normalize_inserted_text(const String& text) const { return text; }

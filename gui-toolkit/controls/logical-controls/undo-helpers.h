@@ -450,11 +450,11 @@ public:
 
   virtual Ref<Item> create_replacement_undo_item(const String& text) {
     auto& r = undo_range();
-    return Ref<Item>(new ConstantItem(r.start(), undo_substr(r.start(), r.size()), text, recorded_has_value()));
+    return make<ConstantItem>(r.start(), undo_substr(r.start(), r.size()), text, recorded_has_value());
   }
 
   virtual Ref<Item> create_splice_undo_item(const StringSpliceMessage& m) {
-    return Ref<Item>(new ConstantItem(m.index, std::nullopt, undo_substr(m.index, m.length), recorded_has_value()));
+    return make<ConstantItem>(m.index, std::nullopt, undo_substr(m.index, m.length), recorded_has_value());
   }
 
   // The removed text comes from the value before the removal, or is empty when there was none.
@@ -462,11 +462,11 @@ public:
     String removed;
     if (previous_value_for_undo && m.index <= previous_value_for_undo.size())
       removed = previous_value_for_undo.substr(m.index, m.length);
-    return Ref<Item>(new ConstantItem(m.index, removed, std::nullopt, recorded_has_value()));
+    return make<ConstantItem>(m.index, removed, std::nullopt, recorded_has_value());
   }
 
   virtual Ref<Item> create_generic_undo_item() {
-    return Ref<Item>(new ConstantItem(0, previous_value_for_undo.value_or(String()), undo_value(), recorded_has_value()));
+    return make<ConstantItem>(0, previous_value_for_undo.value_or(String()), undo_value(), recorded_has_value());
   }
 
 protected:
@@ -478,8 +478,8 @@ private:
   // item keeps only the count characters from the index of the value it is given.
   Ref<Item> make_typing_item(int index, int count, char16_t c) {
     const bool keeps = count > 0 && index >= 0 && index <= undo_value_size();
-    Ref<Item> item(new TypingItem(keeps ? undo_substr(index, count) : String(), 0, keeps ? count : 0, c,
-                                  recorded_has_value()));
+    Ref<Item> item = make<TypingItem>(keeps ? undo_substr(index, count) : String(), 0, keeps ? count : 0, c,
+                                  recorded_has_value());
     item->index = index;
     return item;
   }

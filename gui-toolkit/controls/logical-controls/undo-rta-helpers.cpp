@@ -48,7 +48,7 @@ Ref<RichTextString> TypingRichTextStringUndoItem::one_character(char16_t c) cons
   // No neighbour: the whole text is replaced, and the model is left with a default style; an empty model
   // keeps the one style it has.
   if (n > 0) return RichTextString::from_string(String::from_char(c));
-  return Ref<RichTextString>(new RichTextString(String::from_char(c), {TextStyle::from_TextStyle(0, *v.styles().front())}));
+  return make<RichTextString>(String::from_char(c), TextStyles{TextStyle::from_TextStyle(0, *v.styles().front())});
 }
 
 void TypingRichTextStringUndoItem::append(char16_t c) {
@@ -62,7 +62,7 @@ void TypingRichTextStringUndoItem::append(char16_t c) {
     auto next = original_value->rich_substr(after, 1);
     TextStyles styles = redo_buf->styles();
     styles.push_back(TextStyle::from_TextStyle(typed, *next->styles().front()));
-    redo_buf = Ref<RichTextString>(new RichTextString(redo_buf->to_String() + String::from_char(c), styles));
+    redo_buf = make<RichTextString>(redo_buf->to_String() + String::from_char(c), styles);
     return;
   }
   redo_buf->append(c);
@@ -180,7 +180,7 @@ Ref<RichTextStringUndoItem> RichUndoTarget::create_typing_deletion_undo_item(int
   auto& r = selected_range();
   auto value = value_with_unset_attributes();
   auto s = typing_deletion_stretch(r.start(), r.size(), r.point(), count, forward, value->size());
-  return Ref<RichTextStringUndoItem>(new TypingRichTextStringUndoItem(*value, s.index, s.count, no_undo_char, has_value()));
+  return make<TypingRichTextStringUndoItem>(*value, s.index, s.count, no_undo_char, has_value());
 }
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_replacement_undo_item(const String& text) {
@@ -200,8 +200,8 @@ Ref<RichTextStringUndoItem> RichUndoTarget::create_remove_undo_item(const String
 }
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_generic_undo_item() {
-  return Ref<RichTextStringUndoItem>(new ConstantRichTextStringUndoItem(
-      0, previous_value_for_undo ? previous_value_for_undo->clone() : nullptr, undo_value()->clone(), has_value()));
+  return make<ConstantRichTextStringUndoItem>(
+      0, previous_value_for_undo ? previous_value_for_undo->clone() : nullptr, undo_value()->clone(), has_value());
 }
 
 }  // namespace orvo

@@ -137,7 +137,7 @@ void BaseMenuBar::clear() {
 void BaseMenuPane::popup(Visual& visual, Distance x, Distance y) {
   Ref<Visual> keep(&visual);
   if (auto* m = MenuManager::current()) m->end_menu_traversal();
-  Ref<MenuManager> manager(new MenuManager(this));
+  auto manager = make<MenuManager>(this);
   manager->begin_menu_traversal();
   popup_visual_ = keep;
   popup_x_ = x;

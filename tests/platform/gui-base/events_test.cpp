@@ -157,7 +157,7 @@ TEST_F(EventsTest, CommandBindingQueuesCommandChangedOnTheControl) {
 TEST_F(EventsTest, CommandContextMakesEachCommandOnce) {
   struct Ctx : Frame, SelectionContext {
     struct Sel : Selection { bool empty() const override { return is_empty; } bool is_empty = true; };
-    Ref<Sel> sel{new Sel()};
+    Ref<Sel> sel = make<Sel>();
     int copies = 0;
     Graphic* container() const override { return const_cast<Ctx*>(this); }
     Selection* selection() override { return sel.get(); }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
 #include "list-model-checker.h"
@@ -205,9 +207,9 @@ TEST(ListModel, ControlDestroyedFirstOrModelDestroyedFirstLeavesNothingDangling)
   EXPECT_TRUE(m->controls_used_by().empty());
   EXPECT_EQ(kept->list_model_control(), nullptr);
   EXPECT_TRUE(kept->value().is_null());
-  auto* raw = new RecordingControl(make<DefaultListModel>());
+  auto late = std::make_unique<RecordingControl>(make<DefaultListModel>());
   m = nullptr;
-  delete raw;
+  late.reset();
 }
 
 TEST(DefaultListModel, FindSearchesEitherWayFromItsStart) {

@@ -156,7 +156,7 @@ struct RichArea : RichUndoTarget, Observer {
   Ref<RichTextStringDataModelWritableRange> range;
   bool has_value_ = false;
 
-  explicit RichArea(const RichTextString& text) : model(new RichTextStringDataModel(text)) {
+  explicit RichArea(const RichTextString& text) : model(make<RichTextStringDataModel>(text)) {
     range = RichTextStringDataModelWritableRange::create(model, 0, 0);
     observe(*model);
     observe(*range);
@@ -181,8 +181,7 @@ struct RichArea : RichUndoTarget, Observer {
   void set_attribute(const String& key, const Any& value) {
     const int start = range->start(), size = range->size();
     if (record_for_undo)
-      record_undo_item(Ref<RichTextStringUndoItem>(
-          new SetAttributeUndoItem(start, previous_stretch(start, size), size, key, value)));
+      record_undo_item(make<SetAttributeUndoItem>(start, previous_stretch(start, size), size, key, value));
     {
       RecordingOff<RichUndoTarget> off(*this);
       range->set_attribute(key, value);
