@@ -23,21 +23,21 @@ int main() {
   int changes = 0;
   name->on<ValueChanged>([&](ValueChanged&) { ++changes; });
 
-  test::lay_out(*greet->ui_graphic(), Distance::pt(80), Distance::pt(20));
-  input.focus(*name->ui_graphic());
+  test::lay_out(*greet->ui_object()->ui_graphic(), Distance::pt(80), Distance::pt(20));
+  input.focus(*name->ui_object()->ui_graphic());
   input.type("world");
   session.run_until_idle();  // queued events are delivered here, never inside the call that queued them
   std::printf("Typing queued %d ValueChanged events.\n", changes);
-  input.click(*greet->ui_graphic(), Distance::pt(10), Distance::pt(10));
+  input.click(*greet->ui_object()->ui_graphic(), Distance::pt(10), Distance::pt(10));
   session.run_until_idle();
 
   int ticks = 0;
   auto repeat = make<CommandButton>(kw("label", "More"), kw("repeating?", true));
   repeat->on<Action>([&](Action&) { ++ticks; });
-  test::lay_out(*repeat->ui_graphic(), Distance::pt(80), Distance::pt(20));
-  input.press(*repeat->ui_graphic(), Distance::pt(10), Distance::pt(10));
+  test::lay_out(*repeat->ui_object()->ui_graphic(), Distance::pt(80), Distance::pt(20));
+  input.press(*repeat->ui_object()->ui_graphic(), Distance::pt(10), Distance::pt(10));
   session.advance(0.5);  // one Action at the press, one at 0.4 s, then one every 0.012 s
-  input.release(*repeat->ui_graphic(), Distance::pt(10), Distance::pt(10));
+  input.release(*repeat->ui_object()->ui_graphic(), Distance::pt(10), Distance::pt(10));
   session.run_until_idle();
   std::printf("A half-second hold fired %d actions.\n", ticks);
   return 0;

@@ -35,8 +35,10 @@ public:
   // Keyword: ui-object (a ControlUI graphic or null); the rest as ControlFrame::init.
   void init(Args& args) override;
 
+  // The UI object, as the ControlUI it is (null before the base part of init ran); its graphic side is
+  // ui_object()->ui_graphic(). One getter: a control that knows its UI class casts in one place, never
+  // its callers.
   ControlUI* ui_object() const { return ui_; }
-  Graphic* ui_graphic() const { return ui_graphic_.get(); }
   // Installs ui (which must be a ControlUI that no other control holds): the old one is dropped, ui
   // becomes the content and learns its control, then react_to_state_change.
   virtual void set_ui_object(Ref<Graphic> ui);
@@ -53,7 +55,7 @@ public:
   Ref<Graphic> add(Ref<Graphic> child, bool replace = false) override;
   void clear() override {}
 
-  Graphic* focus_object() override { return ui_graphic(); }
+  Graphic* focus_object() override { return ui_graphic_.get(); }
   void handle_observer_message(Observable& sender, const Any& message) override {}
   void on_local_option_changed(const OptionKey& key) override;
 

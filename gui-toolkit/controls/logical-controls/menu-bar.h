@@ -33,7 +33,7 @@ public:
   void note_item_added(std::size_t index) override;
   void note_item_removed(std::size_t index) override;
   void note_items_cleared() override;
-  Graphic* event_delegate() const override { return ui_graphic(); }
+  Graphic* event_delegate() const override { return ui_object() ? ui_object()->ui_graphic() : nullptr; }
 
   // Nothing reaches the UI object until construction is complete.
   void react_to_state_change() override;

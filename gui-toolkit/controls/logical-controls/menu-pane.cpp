@@ -40,7 +40,7 @@ void MenuPane::note_items_cleared() {
 bool MenuPane::pointer_exited_contents(Distance x, Distance y) {
   MenuPaneUI* ui = pane_ui();
   if (!ui) return true;
-  transform_coordinates(x, y, *ui_graphic());
+  transform_coordinates(x, y, *ui_object()->ui_graphic());
   return ui->pointer_exited_contents(x, y);
 }
 

@@ -39,7 +39,7 @@ public:
   void note_item_added(std::size_t index) override;
   void note_item_removed(std::size_t index) override;
   void note_items_cleared() override;
-  Graphic* event_delegate() const override { return ui_graphic(); }
+  Graphic* event_delegate() const override { return ui_object() ? ui_object()->ui_graphic() : nullptr; }
   // (x, y) in the pane's coordinates; asked of a MenuPaneUI in its own. Without one: true.
   bool pointer_exited_contents(Distance x, Distance y) override;
 

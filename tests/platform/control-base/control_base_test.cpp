@@ -104,7 +104,7 @@ TEST_F(ControlBaseTest, TheDeclaringClassChoosesTheUiObject) {
   auto t = make<Toggle>();
   ASSERT_NE(dynamic_cast<PlaceholderToggleUI*>(t->ui_object()), nullptr);
   EXPECT_EQ(t->ui_object()->control(), t.get());
-  EXPECT_EQ(t->ui_graphic()->parent(), t.get());  // the UI is the control's content
+  EXPECT_EQ(t->ui_object()->ui_graphic()->parent(), t.get());  // the UI is the control's content
   auto* ui = dynamic_cast<ToggleUI*>(t->ui_object());
   ui->set_size(LayoutContext{}, GRect::of_size(pt(10), pt(10)));
   auto press = make<PointerPress>();
@@ -129,13 +129,13 @@ TEST_F(ControlBaseTest, TheDeclaringClassChoosesTheUiObject) {
   // The ui-object keyword wins over the factory.
   auto given = make<FancyToggleUI>();
   auto with_ui = make<Toggle>(kw("ui-object", Any(given)));
-  EXPECT_EQ(with_ui->ui_graphic(), given.get());
+  EXPECT_EQ(with_ui->ui_object()->ui_graphic(), given.get());
   EXPECT_THROW(make<Toggle>(kw("ui-object", Any(make<Frame>()))), CastException);
 }
 
 TEST_F(ControlBaseTest, ALookAndFeelChangeReplacesTheUiAndShowsTheCurrentState) {
   auto t = make<Toggle>(kw("value", true));
-  Ref<Graphic> old(t->ui_graphic());
+  Ref<Graphic> old(t->ui_object()->ui_graphic());
   auto laf = make<LookAndFeel>();
   laf->register_factory<Toggle>([] { return Ref<Graphic>(make<FancyToggleUI>()); });
   set_current_look_and_feel(laf);
@@ -176,7 +176,7 @@ TEST_F(ControlBaseTest, ALookAndFeelChangeSurvivesControlsFreedByAnotherControls
 
 TEST_F(ControlBaseTest, AUiObjectBelongsToOneControlAtATime) {
   auto a = make<Toggle>();
-  Ref<Graphic> ui(a->ui_graphic());
+  Ref<Graphic> ui(a->ui_object()->ui_graphic());
   EXPECT_THROW(make<Toggle>(kw("ui-object", Any(ui))), Error);
   auto b = make<Toggle>();
   EXPECT_THROW(b->set_ui_object(ui), Error);
@@ -198,7 +198,7 @@ TEST_F(ControlBaseTest, ConstructionOrderReachesTheUiFromRestOptions) {
   EXPECT_EQ(t->visual_refresh_count(), 1u);
   EXPECT_EQ(t->state_refresh_count(), 2u);  // installing the UI, then the end of init
   EXPECT_TRUE(t->get_bool(opt::avoid_page_break));
-  EXPECT_FALSE(t->ui_graphic()->enabled());  // nonlocal options reach the UI
+  EXPECT_FALSE(t->ui_object()->ui_graphic()->enabled());  // nonlocal options reach the UI
   EXPECT_THROW(make<Toggle>("a child"), Error);
   EXPECT_THROW(make<Toggle>(kw("no-such-option", 1)), Error);
 }
@@ -212,12 +212,12 @@ TEST_F(ControlBaseTest, FireEventAtControlAndTheDefaultForwarding) {
   auto a = make<Action>();
   t->ui_object()->fire_event_at_control(*a);
   EXPECT_EQ(t->actions, 1);
-  t->ui_graphic()->request_key_focus();
+  t->ui_object()->ui_graphic()->request_key_focus();
   GuiManager::current().focus_manager().set_focus(nullptr);
   auto k = make<KeyPress>();
-  t->ui_graphic()->handle_event(*k);
+  t->ui_object()->ui_graphic()->handle_event(*k);
   k->consume();
-  t->ui_graphic()->handle_event(*k);  // consumed: not forwarded
+  t->ui_object()->ui_graphic()->handle_event(*k);  // consumed: not forwarded
   EXPECT_EQ(log, (Strings{"handler", "control focus-out", "control key"}));
 }
 
@@ -234,7 +234,7 @@ TEST_F(ControlBaseTest, ActivationTraversalAndMnemonics) {
   EXPECT_EQ(box->traversors().size(), 3u);
   EXPECT_TRUE(a->become_active());
   EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(a.get()));
-  EXPECT_TRUE(a->ui_graphic()->has_key_focus());  // focus goes to the UI object
+  EXPECT_TRUE(a->ui_object()->ui_graphic()->has_key_focus());  // focus goes to the UI object
   EXPECT_FALSE(c->become_active());
   EXPECT_TRUE(box->traverse());
   EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(b.get()));

@@ -79,7 +79,7 @@ TEST_F(InputTest, KeysGoToTheFocusHolderWithTheirModifiers) {
 TEST_F(InputTest, AClickOnAPlaceholderUiWorksLikeAnyClick) {
   test::TestRecordLog records;
   auto t = make<Toggle>();
-  auto* ui = t->ui_graphic();
+  auto* ui = t->ui_object()->ui_graphic();
   test::lay_out(*ui, pt(20), pt(10));
   test::EventRecorder rec;
   // Press, drag out, release outside: nothing.

@@ -20,17 +20,17 @@ protected:
   Ref<CommandButton> make_button(Args args = {}) {
     auto b = make_with<CommandButton>(std::move(args));
     b->on<Action>([this](Action&) { actions.push_back(harness.now()); });
-    test::lay_out(*b->ui_graphic(), pt(100), pt(20));
+    test::lay_out(*b->ui_object()->ui_graphic(), pt(100), pt(20));
     return b;
   }
   static CommandButtonUI& ui(CommandButton& b) { return *dynamic_cast<CommandButtonUI*>(b.ui_object()); }
 
   // Pointer positions in points, in the UI object's coordinates.
-  void press(CommandButton& b, double x = 10) { input.press(*b.ui_graphic(), pt(x), pt(10)); }
-  void move(CommandButton& b, double x) { input.motion(*b.ui_graphic(), pt(x), pt(10)); }
-  void release(CommandButton& b, double x = 10) { input.release(*b.ui_graphic(), pt(x), pt(10)); }
-  void key(CommandButton& b, char16_t c, Modifiers m = {}) { input.key(c, m, b.ui_graphic()); }
-  void key_release(CommandButton& b, char16_t c) { input.key_release(c, {}, b.ui_graphic()); }
+  void press(CommandButton& b, double x = 10) { input.press(*b.ui_object()->ui_graphic(), pt(x), pt(10)); }
+  void move(CommandButton& b, double x) { input.motion(*b.ui_object()->ui_graphic(), pt(x), pt(10)); }
+  void release(CommandButton& b, double x = 10) { input.release(*b.ui_object()->ui_graphic(), pt(x), pt(10)); }
+  void key(CommandButton& b, char16_t c, Modifiers m = {}) { input.key(c, m, b.ui_object()->ui_graphic()); }
+  void key_release(CommandButton& b, char16_t c) { input.key_release(c, {}, b.ui_object()->ui_graphic()); }
 
   test::GuiHarness harness;
   test::InputInjector input;
@@ -79,7 +79,7 @@ TEST_F(ButtonTest, PointerClicksFireOnReleaseOverTheButton) {
 TEST_F(ButtonTest, ALeaveBeforeTheMotionOutStillLetsTheButtonGo) {
   auto b = make_button();
   press(*b);
-  input.leave(*b->ui_graphic(), pt(outside), pt(10));
+  input.leave(*b->ui_object()->ui_graphic(), pt(outside), pt(10));
   EXPECT_FALSE(ui(*b).rollover());
   move(*b, outside);
   EXPECT_FALSE(ui(*b).button_pressed());
@@ -89,7 +89,7 @@ TEST_F(ButtonTest, ALeaveBeforeTheMotionOutStillLetsTheButtonGo) {
   // Back in through an enter, then a motion: the release clicks.
   press(*b);
   move(*b, outside);
-  input.enter(*b->ui_graphic(), pt(10), pt(10));
+  input.enter(*b->ui_object()->ui_graphic(), pt(10), pt(10));
   move(*b, 10);
   EXPECT_TRUE(ui(*b).button_pressed());
   release(*b);
@@ -103,7 +103,7 @@ TEST_F(ButtonTest, TheButtonsLabelShowsItsState) {
   auto b = make_button(Args().kw("reactive-label", rl));
   // Without a look and feel the button has a placeholder UI, which holds the label.
   EXPECT_NE(dynamic_cast<PlaceholderCommandButtonUI*>(b->ui_object()), nullptr);
-  EXPECT_EQ(b->ui_graphic()->graphical_children().at(0).get(), rl.get());
+  EXPECT_EQ(b->ui_object()->ui_graphic()->graphical_children().at(0).get(), rl.get());
   EXPECT_EQ(b->label(), rl.get());
   press(*b);
   EXPECT_EQ(rl->current_label(), pressed.get());
@@ -385,7 +385,7 @@ TEST_F(ButtonTest, LabelsAndMnemonics) {
   EXPECT_EQ(wrapped->visual_for(S::normal), exit.get());
   EXPECT_EQ(b->get_option(opt::mnemonic), Any(char16_t(u'x')));
   EXPECT_EQ(b->visual_refresh_count(), visual_refreshes + 1);
-  EXPECT_EQ(b->ui_graphic()->graphical_children().at(0).get(), wrapped);  // the UI shows the new label
+  EXPECT_EQ(b->ui_object()->ui_graphic()->graphical_children().at(0).get(), wrapped);  // the UI shows the new label
   b->set_reactive_label(Ref<ReactiveLabel>(wrapped));
   EXPECT_EQ(b->visual_refresh_count(), visual_refreshes + 1);  // the same label: nothing happens
 
@@ -409,7 +409,7 @@ TEST_F(ButtonTest, TestRunClick) {
   EXPECT_TRUE(b->test_run("Click", {}).is_null());
   EXPECT_EQ(actions.size(), 1u);
   EXPECT_EQ(log.lines(b.get()), std::vector<std::string>{"Click"});
-  EXPECT_EQ(GuiManager::current().focus_manager().focus(), b->ui_graphic());
+  EXPECT_EQ(GuiManager::current().focus_manager().focus(), b->ui_object()->ui_graphic());
   EXPECT_TRUE(ui(*b).focus());
 
   auto other = make_button();
@@ -419,7 +419,7 @@ TEST_F(ButtonTest, TestRunClick) {
   } catch (const AssertionFailure& e) {
     EXPECT_EQ(e.condition(), String("args.size == 0"));
   }
-  EXPECT_EQ(GuiManager::current().focus_manager().focus(), other->ui_graphic());  // already active
+  EXPECT_EQ(GuiManager::current().focus_manager().focus(), other->ui_object()->ui_graphic());  // already active
   EXPECT_EQ(actions.size(), 1u);
   EXPECT_THROW(other->test_run("Twist", {}), Error);
 }
@@ -459,7 +459,7 @@ TEST_F(ButtonTest, ActiveColorsFollowTheState) {
 TEST_F(ButtonTest, FirstLayoutMarksTheUIRendered) {
   auto b = make_with<CommandButton>(Args());
   EXPECT_FALSE(ui(*b).has_been_rendered());
-  test::lay_out(*b->ui_graphic(), pt(10), pt(10));
+  test::lay_out(*b->ui_object()->ui_graphic(), pt(10), pt(10));
   EXPECT_TRUE(ui(*b).has_been_rendered());
 }
 
@@ -481,7 +481,7 @@ TEST_F(ButtonTest, ALookAndFeelSuppliesTheUI) {
   // A replaced UI object takes the label along.
   b->generate_ui_object();
   EXPECT_NE(dynamic_cast<PlaceholderCommandButtonUI*>(b->ui_object()), nullptr);
-  EXPECT_EQ(b->ui_graphic()->graphical_children().at(0).get(), b->label());
+  EXPECT_EQ(b->ui_object()->ui_graphic()->graphical_children().at(0).get(), b->label());
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ListBoxTest, ValueIsTheSelectedValuesInIndexOrder) {
   auto box = make<ListBox>("a", "b", "c");
-  EXPECT_EQ(box->ui_graphic()->class_name(), String("PlaceholderListBoxUI"));
+  EXPECT_EQ(box->ui_object()->ui_graphic()->class_name(), String("PlaceholderListBoxUI"));
   EXPECT_FALSE(box->has_value());
   EXPECT_TRUE(box->value().as<ValueArray>()->values.empty());
   EXPECT_TRUE(box->form_value().is_null());
@@ -213,7 +213,7 @@ TEST_F(ListBoxTest, LookAndFeelSuppliesTheUIAndReplacesIt) {
   test::TestLookAndFeel laf;
   laf.register_ui<ListBox, RecordingUI>();
   auto box = make<ListBox>("a", "b");
-  auto* first = dynamic_cast<RecordingUI*>(box->ui_graphic());
+  auto* first = dynamic_cast<RecordingUI*>(box->ui_object()->ui_graphic());
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->list_box(), box.get());
   box->add_selected_index(1);
@@ -221,12 +221,12 @@ TEST_F(ListBoxTest, LookAndFeelSuppliesTheUIAndReplacesIt) {
   Ref<Graphic> kept(first);
   laf.announce_change();  // a new UI object; the selection lives on in the items
   EXPECT_EQ(laf.made(), 2);
-  EXPECT_NE(box->ui_graphic(), kept.get());
+  EXPECT_NE(box->ui_object()->ui_graphic(), kept.get());
   EXPECT_EQ(first->list_box(), nullptr);
   EXPECT_EQ(selected(*box), (std::vector<int>{1}));
   laf.clear_factory<ListBox>();
   laf.announce_change();
-  EXPECT_NE(dynamic_cast<PlaceholderListBoxUI*>(box->ui_graphic()), nullptr);
+  EXPECT_NE(dynamic_cast<PlaceholderListBoxUI*>(box->ui_object()->ui_graphic()), nullptr);
 }
 
 TEST_F(ListBoxTest, UntypedValueFocusAndActivation) {
@@ -242,7 +242,7 @@ TEST_F(ListBoxTest, UntypedValueFocusAndActivation) {
   ui->handle_event(*make<FocusOut>());
   EXPECT_FALSE(ui->focus());
   box->test_run("Activate", {});
-  EXPECT_TRUE(box->ui_graphic()->has_key_focus());
+  EXPECT_TRUE(box->ui_object()->ui_graphic()->has_key_focus());
   EXPECT_EQ(events(*box), (Strings{"Action"}));
 }
 

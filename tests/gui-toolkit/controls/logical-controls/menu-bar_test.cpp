@@ -40,7 +40,7 @@ TEST_F(MenuBarTest, ConstructionSetsTheMenuOptionsAndAPlaceholder) {
   auto file = make<SubMenu>("File", kw("cascade-pane", make<MenuPane>(make<MenuAction>("Open"))));
   auto bar = make<MenuBar>(file, make<SubMenu>("Edit"));
   EXPECT_NE(dynamic_cast<PlaceholderMenuBarUI*>(bar->ui_object()), nullptr);
-  EXPECT_EQ(bar->event_delegate(), bar->ui_graphic());
+  EXPECT_EQ(bar->event_delegate(), bar->ui_object()->ui_graphic());
   EXPECT_TRUE(bar->initialized());
   EXPECT_TRUE(bar->use_look_and_feel());
   EXPECT_EQ(bar->item_count(), 2u);
@@ -88,7 +88,7 @@ TEST_F(MenuBarTest, ItemChangesReachTheUIObjectInOrder) {
   ui->log.clear();
   static_cast<BaseFrame&>(*bar).add(Ref<Graphic>(b));
   EXPECT_EQ(ui->log, (Log{"added 0"}));
-  EXPECT_EQ(bar->ui_graphic(), ui.get());
+  EXPECT_EQ(bar->ui_object()->ui_graphic(), ui.get());
 
   ui->log.clear();
   bar->set_use_look_and_feel(true);  // unchanged: nothing to show
@@ -118,7 +118,7 @@ TEST_F(MenuBarTest, TabStopsAtTheUIOtherKeysReachTheBar) {
   for (char16_t v : {KEY_TAB, u'a', KEY_DOWN}) {
     auto e = make<KeyPress>();
     e->value = v;
-    bar->ui_graphic()->handle_event(*e);
+    bar->ui_object()->ui_graphic()->handle_event(*e);
     EXPECT_EQ(e->consumed(), v == KEY_TAB);
   }
   EXPECT_EQ(bar->keys, (Log{std::to_string(int(u'a')), std::to_string(int(KEY_DOWN))}));

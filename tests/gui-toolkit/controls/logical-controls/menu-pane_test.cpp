@@ -48,7 +48,7 @@ TEST_F(MenuPaneTest, ConstructionAndTheDropdownVariant) {
   auto open = make<MenuAction>("Open");
   auto pane = make<MenuPane>(open, menu_separator());
   EXPECT_NE(dynamic_cast<PlaceholderMenuPaneUI*>(pane->ui_object()), nullptr);
-  EXPECT_EQ(pane->ui_graphic()->style_element(), String("MenuPaneUI"));
+  EXPECT_EQ(pane->ui_object()->ui_graphic()->style_element(), String("MenuPaneUI"));
   EXPECT_EQ(pane->style_element(), String("MenuPane"));
   EXPECT_EQ(pane->item_count(), 2u);
   EXPECT_EQ(menu_of(*open), pane.get());

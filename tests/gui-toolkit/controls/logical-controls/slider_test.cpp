@@ -447,7 +447,7 @@ TEST_F(SliderTest, TestRunActions) {
   box->add(s);
   EXPECT_EQ(s->test_run("DragLine", {String("2")}), Any());
   EXPECT_EQ(box->current_active(), static_cast<ActiveTraversor*>(s.get()));
-  EXPECT_TRUE(s->ui_graphic()->has_key_focus());
+  EXPECT_TRUE(s->ui_object()->ui_graphic()->has_key_focus());
   expect_value(s->value(), 10, "DragLine 2");
   EXPECT_EQ(pending(*s), (Strings{"ValueChanged", "ValueFinished"}));
   h.run_until_idle();
@@ -565,7 +565,7 @@ TEST_F(SliderTest, TickLengthsAreInherited) {
   auto box = make<VBox>();
   auto s = make<Slider>();
   box->add(s);
-  Graphic* ui = s->ui_graphic();
+  Graphic* ui = s->ui_object()->ui_graphic();
   EXPECT_EQ(ui->get_option(opt::major_tick_length), Any(Distance::pt(5)));
   EXPECT_EQ(ui->get_option(opt::minor_tick_length), Any(Distance::pt(3)));
   box->set_option("major-tick-length", Distance::pt(8));

@@ -417,7 +417,7 @@ TEST_F(TextFieldsTest, FocusActivatesTheContextAndLeavingItClearsTheSelection) {
   auto b = make<TextField>();
   auto& fm = GuiManager::current().focus_manager();
   // The control is its own selection context, and its UI object inherits it.
-  EXPECT_EQ(a->ui_graphic()->get_option(opt::selection_context).object(), static_cast<Object*>(a.get()));
+  EXPECT_EQ(a->ui_object()->ui_graphic()->get_option(opt::selection_context).object(), static_cast<Object*>(a.get()));
   EXPECT_TRUE(a->become_active_from_traversal());
   EXPECT_EQ(a->selected_range().size(), 3);  // entered by Tab: all selected
   EXPECT_EQ(fm.active_selection_context(), static_cast<SelectionContext*>(a.get()));
@@ -494,7 +494,7 @@ TEST_F(TextFieldsTest, EachControlGetsItsPlaceholderOrTheRegisteredUI) {
 
 TEST_F(TextFieldsTest, TheContextMenuOptionPopsUpOnlyWhenSet) {
   auto f = make<TextField>();
-  Graphic& ui = *f->ui_graphic();
+  Graphic& ui = *f->ui_object()->ui_graphic();
   auto context_menu = [&] {
     auto e = make<ContextMenuEvent>();
     e->x = Distance::pt(12);
