@@ -18,4 +18,11 @@ public:
   const char* class_name() const noexcept override { return "ValidationException"; }
 };
 
+// A write refused because the record set, the field or the record may not be modified.
+class DataNotModifiable : public DataException {
+public:
+  using DataException::DataException;
+  const char* class_name() const noexcept override { return "DataNotModifiable"; }
+};
+
 }  // namespace orvo
