@@ -49,8 +49,12 @@ public:
   // Field by field: the second record's value, compared by the first record with its own; the first
   // difference decides, negated for a descending key.
   int compare(const Record& a, const Record& b) const override;
+  // The order of compare, reached by reading each record's key values once and sorting on them. A
+  // subclass that orders otherwise than by its keys overrides sorts_by_keys to answer false.
+  void sort_sequence(std::vector<Ref<Record>>& records, const RecordSet* set, bool reverse = false) const override;
 
 protected:
+  virtual bool sorts_by_keys() const { return true; }
   void prepare_sort(const RecordSet* set) const override;
 
 private:
