@@ -85,14 +85,12 @@ public:
 };
 
 // A frame that is the traversal container of everything inside it. Tab and Shift+Tab traverse;
-// Alt+character dispatches a mnemonic. Inside another container it is one traversor of that container
-// (a group): becoming active from there activates its current control, else the first (forward) or last
-// (backward) control inside that accepts.
-class StandardActiveTraversalContainer : public Frame, public ActiveTraversalContainer, public ActiveTraversor {
+// Alt+character dispatches a mnemonic.
+class StandardActiveTraversalContainer : public Frame, public ActiveTraversalContainer {
 public:
   void init(Args& args) override;
   void on_key_press(KeyPress& e) override;
-  bool become_active(bool forward = true) override;
+  virtual bool become_active(bool forward = true);
 };
 
 }  // namespace orvo
