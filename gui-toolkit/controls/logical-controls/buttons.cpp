@@ -311,8 +311,13 @@ Any CheckButton::test_run(const String& action, const std::vector<Any>& args) {
 
 // --- RadioButton -------------------------------------------------------------------------------------------
 
-const OptionKey& RadioButton::radio_frame_option = declare_option<RadioButton>(
-    "radio-frame", OptionScope::nonlocal, Type::any_type(), nullptr, &RadioButton::on_radio_frame_changed);
+const OptionKey& RadioButton::radio_frame_option =
+    declare_option<RadioButton>("radio-frame", OptionScope::nonlocal, Type::any_type(), nullptr,
+                                &RadioButton::on_radio_frame_changed, &RadioButton::check_radio_frame);
+
+void RadioButton::check_radio_frame(const Any& v) {
+  if (!v.is_null() && !v.isa<RadioFrame>()) throw_cast_error(v, Type::nullable<RadioFrame>());
+}
 
 void RadioButton::init(Args& args) {
   bool value = args.take_or("value", false).as_bool();

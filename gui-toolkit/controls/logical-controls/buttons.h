@@ -228,6 +228,7 @@ public:
 private:
   friend class RadioFrame;
   void on_radio_frame_changed(const Any& v);
+  void check_radio_frame(const Any& v);
 
   Any radio_value_;
   RadioFrame* radio_frame_ = nullptr;  // the frame this button is registered with; it clears this when it goes

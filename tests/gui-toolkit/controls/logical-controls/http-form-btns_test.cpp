@@ -93,8 +93,7 @@ TEST_F(FormButtonsTest, OutsideAFormASubmitButtonRaisesAndAResetButtonDoesNothin
   EXPECT_EQ(form->submit_count(), 0u);
 
   auto loose_reset = reset_button();
-  click(*loose_reset);  // nothing
-  SUCCEED();
+  EXPECT_NO_THROW(click(*loose_reset));
 }
 
 TEST_F(FormButtonsTest, AResetButtonResetsItsDialogOnce) {

@@ -324,6 +324,8 @@ TEST_F(RadioTest, MovingAButtonToAnotherFrameThroughItsOption) {
   a.set_option(RadioButton::radio_frame_option, Any(other));
   EXPECT_EQ(a.radio_frame(), other.get());
   EXPECT_EQ(frame->radio_buttons().size(), 1u);
+  EXPECT_THROW(a.set_option(RadioButton::radio_frame_option, Any("F")), CastException);  // refused, nothing moves
+  EXPECT_EQ(a.radio_frame(), other.get());
 }
 
 TEST_F(RadioTest, AFrameValueNoButtonCarriesIsKeptForALaterButton) {
