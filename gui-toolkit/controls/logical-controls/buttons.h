@@ -108,7 +108,7 @@ std::uint8_t toggle_button_style_from(const Any& v, const char* kind);
 class RadioFrame;
 
 // What the check and radio buttons share: the bit, the reactive label, the style, the options, the test
-// property "value" and the rules of Part of the value protocol they have in common (has_value always
+// property "value" and the value-protocol rules they have in common (has_value always
 // true, pending_value always false, unset_value sets false).
 class ToggleButton : public BoolValueControlFrame {
 public:
