@@ -2,9 +2,15 @@
 
 #include <cmath>
 
+#include "platform/core/Args.h"
 #include "platform/gui-base/Graphic.h"
 
 namespace orvo {
+
+void DisplayContext::init(Args& args) {
+  if (auto d = args.take("pixel-size")) set_pixel_size(d->as_distance());
+  Object::init(args);
+}
 
 void DisplayContext::set_pixel_size(Distance d) {
   if (d.metres > 0 && std::isfinite(d.metres)) pixel_size_ = d;

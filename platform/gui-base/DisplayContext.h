@@ -13,11 +13,11 @@ class Graphic;
 
 class DisplayContext : public Object {
 public:
-  DisplayContext() = default;
-  // pixel_size: the length of one device pixel (positive and finite, else 1/96 in is kept).
-  explicit DisplayContext(Distance pixel_size) { set_pixel_size(pixel_size); }
+  // Keyword pixel-size: the length of one device pixel (a Distance; default 1/96 in).
+  void init(Args& args) override;
 
   Distance pixel_size() const { return pixel_size_; }
+  // Positive and finite lengths only; others leave the pixel size as it is.
   void set_pixel_size(Distance d);
   // d rounded to whole device pixels.
   Distance to_display_distance(Distance d) const;
