@@ -438,9 +438,12 @@ void ScrollBox::on_pointer_press(PointerPress& e) {
 void ScrollBox::on_gesture_begin(GestureBegin& e) {
   if (e.consumed() || !GuiManager::current().grabbed_object_p(*this)) return;
   if (!using_hscroll_ && !using_vscroll_) return;
+  // The gesture must start over the child where the viewport shows it.
   Graphic* c = child();
-  Distance x = e.x, y = e.y;
-  if (!c || !transform_coordinates(x, y, *c) || !c->contains_point(x, y)) return;
+  Distance vx = e.x, vy = e.y, x = e.x, y = e.y;
+  if (!c || !transform_coordinates(vx, vy, viewport()) || !viewport().contains_point(vx, vy) ||
+      !transform_coordinates(x, y, *c) || !c->contains_point(x, y))
+    return;
   // Both flags are set afresh: an axis that is off does not pan in this gesture.
   panning_h_ = using_hscroll_;
   if (panning_h_) {
