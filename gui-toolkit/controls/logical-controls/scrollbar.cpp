@@ -243,6 +243,8 @@ std::optional<Distance> Scrollbar::wished_height() const {
   return direction() == Orientation::horizontal ? wished_thickness() : std::nullopt;
 }
 
+Distance Scrollbar::minimum_length() const { return get_distance(opt::minimum_thumb_length); }
+
 Ref<Graphic> Scrollbar::create_default_ui_object() {
   return create_default_ui_object_for<Scrollbar, PlaceholderScrollbarUI>();
 }

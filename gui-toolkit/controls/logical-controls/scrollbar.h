@@ -68,6 +68,8 @@ public:
   virtual void set_is_adjusting(bool adjusting);
   virtual double adjusted_thumb_length() const { return thumb_length_; }
   virtual Distance effective_thickness() const { return thickness_; }
+  // The shortest the scrollbar can be along its direction: its `minimum-thumb-length`.
+  virtual Distance minimum_length() const;
   // Moves to v through get_adjusted_value (positive infinity is kept as "at the end"; NaN is ignored).
   virtual void set_scroll_value(double v);
   // The stored position; positive infinity reads as the adjusted max.

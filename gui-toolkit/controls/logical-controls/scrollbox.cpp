@@ -1,5 +1,5 @@
 // Sections: units | options | CornerFill | construction and main panel | scroll sizes and units |
-// positions | layout | keys, wheel, drag over, press | pan gestures | focus and the rest
+// positions | layout | size preferences | keys, wheel, drag over, press | pan gestures | focus and the rest
 #include "gui-toolkit/controls/logical-controls/scrollbox.h"
 
 #include <cmath>
@@ -361,6 +361,46 @@ void ScrollBox::set_size(const LayoutContext& lc, const GRect& r) {
 }
 
 void ScrollBox::end_pagination() { viewport().end_pagination(); }
+
+// ---- size preferences -----------------------------------------------------------------------------------
+
+namespace {
+ScrollElastic keep_room_for(ScrollElastic p, Distance room) {
+  if (p.compressed_at(-10) < room) p.minimum = std::min(room, p.preferred);
+  return p;
+}
+Distance content_length(const Graphic* c, const OptionKey& k) {
+  Any v = c ? c->get_option(k) : Any();
+  auto d = v.get_if<Distance>();
+  return d && d->metres > 0 ? *d : Distance{};
+}
+}  // namespace
+
+ScrollElastic ScrollBox::adjust_width_preference(const ScrollElastic& e) {
+  Distance room{};
+  if (have_hscroll()) room = room + hscroll_->minimum_length();
+  if (have_vscroll()) room = room + vscroll_->effective_thickness();
+  wpref_ = keep_room_for(e, room);
+  return wpref_;
+}
+
+ScrollElastic ScrollBox::adjust_height_preference(const ScrollElastic& e) {
+  Distance room{};
+  if (have_vscroll()) room = room + vscroll_->minimum_length();
+  if (have_hscroll()) room = room + hscroll_->effective_thickness();
+  hpref_ = keep_room_for(e, room);
+  return hpref_;
+}
+
+ScrollElastic ScrollBox::get_width_preference() {
+  Distance across = have_vscroll() ? vscroll_->effective_thickness() : Distance{};
+  return adjust_width_preference({Distance{}, content_length(child(), opt::width) + across});
+}
+
+ScrollElastic ScrollBox::get_height_preference() {
+  Distance across = have_hscroll() ? hscroll_->effective_thickness() : Distance{};
+  return adjust_height_preference({Distance{}, content_length(child(), opt::height) + across});
+}
 
 // ---- keys, wheel, drag over, press ----------------------------------------------------------------------
 

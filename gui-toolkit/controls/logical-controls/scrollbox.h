@@ -26,6 +26,16 @@ namespace orvo {
 
 class ScrollBox;
 
+// A size preference along one axis, until the base toolkit's elastics land: a minimum and a preferred
+// length, and the compression order at or above which the size yields down to its minimum (below it the
+// preferred length holds).
+struct ScrollElastic {
+  Distance minimum{}, preferred{};
+  int compress_order = 0;
+  Distance compressed_at(int order) const { return order >= compress_order ? minimum : preferred; }
+  friend bool operator==(const ScrollElastic&, const ScrollElastic&) = default;
+};
+
 // Fills the space beside the end of a scrollbar (or the corner, without one) in the scrollbar's colour.
 class CornerFill : public Box, public GridSizeWish {
 public:
@@ -91,6 +101,16 @@ public:
   virtual Ref<Grid> create_main_panel();
   virtual Ref<Scrollbar> create_hscroll();
   virtual Ref<Scrollbar> create_vscroll();
+  // The preference e, kept at least as large as the room the scrollbars need when e would compress below
+  // it at order -10 (never above e's preferred length); remembered as the last one handed out.
+  virtual ScrollElastic adjust_width_preference(const ScrollElastic& e);
+  virtual ScrollElastic adjust_height_preference(const ScrollElastic& e);
+  // The content's size (its width or height option, else 0) plus the other scrollbar's thickness, through
+  // the adjustment above.
+  ScrollElastic get_width_preference();
+  ScrollElastic get_height_preference();
+  const ScrollElastic& wpref() const { return wpref_; }
+  const ScrollElastic& hpref() const { return hpref_; }
   virtual void descendant_suggests_key_focus_request();
   virtual Scrollbar& get_hscroll() const { return *hscroll_; }
   virtual Scrollbar& get_vscroll() const { return *vscroll_; }
@@ -161,6 +181,8 @@ private:
   double pan_starting_v_ = -1.0;
   Ref<Scrollbar> hscroll_;
   Ref<Scrollbar> vscroll_;
+  ScrollElastic wpref_;  // the last preferences handed out
+  ScrollElastic hpref_;
   std::optional<GRect> bounds_;  // the bounds last given to set_size
   Ref<CornerFill> h_corner_;
   Ref<CornerFill> v_corner_;

@@ -225,6 +225,31 @@ TEST_F(ScrollBoxTest, HscrollOffCollapsesTheScrollbarAndIgnoresX) {
   EXPECT_FALSE(hs().has_local_option(opt::height));
 }
 
+// ---- size preferences -----------------------------------------------------------------------------------
+
+TEST_F(ScrollBoxTest, PreferencesKeepRoomForTheScrollbars) {
+  build(500, 300);
+  // Room across: the horizontal scrollbar's minimum length and the vertical one's thickness, 8pt each.
+  hs().set_option(opt::minimum_thumb_length, pt(8));
+  vs().set_option(Scrollbar::thickness_option, pt(8));
+  struct Case { const char* what; ScrollElastic given, want; };
+  const Case cases[] = {
+      {"compresses below the room", {pt(0), pt(100), -10}, {pt(16), pt(100), -10}},
+      {"never above its preferred", {pt(0), pt(10), -20}, {pt(10), pt(10), -20}},
+      {"stiff at order -10", {pt(0), pt(100), 0}, {pt(0), pt(100), 0}},
+      {"already roomy", {pt(40), pt(100), -10}, {pt(40), pt(100), -10}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(box->adjust_width_preference(c.given), c.want) << c.what;
+    EXPECT_EQ(box->wpref(), c.want) << c.what;
+  }
+  box->set_option(ScrollBox::hscroll_option, false);
+  EXPECT_EQ(box->adjust_width_preference({pt(0), pt(100), -10}).minimum, pt(8));
+  EXPECT_EQ(box->adjust_height_preference({pt(0), pt(100), -10}).minimum, pt(5));  // no horizontal bar
+  EXPECT_EQ(box->get_width_preference().preferred, pt(500) + pt(8));
+  EXPECT_EQ(box->get_height_preference().preferred, pt(300));
+}
+
 // ---- corner fillers -------------------------------------------------------------------------------------
 
 TEST_F(ScrollBoxTest, ReserveCornerGivesALoneScrollbarsEndFiller) {
