@@ -392,14 +392,20 @@ TEST_F(ScrollBoxTest, PressesTakeKeyFocus) {
   EXPECT_TRUE(box->has_key_focus());
   EXPECT_TRUE(in.last_pointer_event()->consumed());
   in.blur();
-  in.press(hs(), pt(5), pt(5));  // the scrollbars' handler asks for the box, leaving the press alone
+  // A press on a scrollbar reaches it through its UI object; the box's handler there asks for focus and
+  // leaves the press alone.
+  in.press(*hs().ui_graphic(), pt(5), pt(5));
+  EXPECT_TRUE(box->has_key_focus());
+  EXPECT_FALSE(in.last_pointer_event()->consumed());
+  in.blur();
+  in.press(*vs().ui_graphic(), pt(5), pt(5), middle_button);
   EXPECT_TRUE(box->has_key_focus());
   in.blur();
   in.press(*box, pt(50), pt(50), right_button);
   EXPECT_FALSE(box->has_key_focus());
   box->set_option(ScrollBox::accept_focus_option, false);
   in.press(*box, pt(50), pt(50));
-  in.press(vs(), pt(5), pt(5));
+  in.press(*vs().ui_graphic(), pt(5), pt(5));
   EXPECT_FALSE(box->has_key_focus());
   EXPECT_FALSE(in.last_pointer_event()->consumed());
 }
@@ -525,6 +531,21 @@ TEST_F(ScrollBoxTest, Defaults) {
   EXPECT_EQ(box->child(), content.get());
   box->end_pagination();
   EXPECT_EQ(box->viewport().paginations_ended(), 1u);
+}
+
+TEST_F(ScrollBoxTest, AnEmptyBox) {
+  box = make<ScrollBox>();
+  lay_out();
+  EXPECT_EQ(box->child(), nullptr);
+  EXPECT_FALSE(hs().enabled());
+  EXPECT_FALSE(vs().enabled());
+  auto stranger = make<Box>();
+  box->scroll_to_include_relative_point(*stranger, pt(10), pt(10));
+  in.gesture_begin(*box, pt(50), pt(50));
+  EXPECT_FALSE(box->panning_h() || box->panning_v());
+  in.gesture_end(*box);
+  EXPECT_EQ(hpos(), 0);
+  EXPECT_EQ(vpos(), 0);
 }
 
 TEST_F(ScrollBoxTest, AScrollbarOutlivingItsBoxForgetsIt) {
