@@ -32,6 +32,10 @@ public:
   virtual void paste() {}
   virtual void delete_selection() {}
 
+  // A pointer press on a graphic that works in this context, in container()'s coordinates; the base
+  // ignores it.
+  virtual void handle_pointer_press(PointerPress& e) {}
+
   virtual void note_selection_context_activated() { active_ = true; }
   virtual void note_selection_context_deactivated() { active_ = false; }
   bool selection_context_active() const { return active_; }
