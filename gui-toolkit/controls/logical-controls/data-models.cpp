@@ -65,7 +65,17 @@ std::vector<ListModelControl*> ListModel::controls_used_by() const {
 }
 
 void ListModel::fire(ListModelChange::Kind kind, int lower, int upper, ListModelControl* except_for) {
-  notify_observers(Any(Ref<ListModelChange>(new ListModelChange(kind, lower, upper, except_for))));
+  if (observers().empty()) return;
+  if (spare_ && spare_->ref_count() == 1) {
+    spare_->kind = kind;
+    spare_->lower = lower;
+    spare_->upper = upper;
+    spare_->except_for = except_for;
+  } else {
+    spare_ = Ref<ListModelChange>(new ListModelChange(kind, lower, upper, except_for));
+  }
+  Any message(spare_);
+  notify_observers(message);
 }
 
 void ListModel::fire_interval_added(int lower, int upper, ListModelControl* except_for) {

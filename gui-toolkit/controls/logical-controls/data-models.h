@@ -207,15 +207,16 @@ public:
 };
 
 // The message of one report. except_for is the control that is not told (the source of a -quietly
-// mutation), or null.
+// mutation), or null. Observers read it during the report; a model reuses the object for its next report
+// when nobody kept it.
 class ListModelChange final : public Object {
 public:
   enum class Kind { added, removed, changed };
   ListModelChange(Kind kind, int lower, int upper, ListModelControl* except_for)
       : kind(kind), lower(lower), upper(upper), except_for(except_for) {}
-  const Kind kind;
-  const int lower, upper;
-  ListModelControl* const except_for;
+  Kind kind;
+  int lower, upper;
+  ListModelControl* except_for;
 };
 
 // The runtime's array of values as one value: a list box's value is one, held in an Any. C++ signatures
@@ -277,6 +278,7 @@ public:
 
 private:
   void fire(ListModelChange::Kind kind, int lower, int upper, ListModelControl* except_for);
+  Ref<ListModelChange> spare_;  // the last report's message, reused when only this holds it
 };
 
 class DefaultListModel : public ListModel {

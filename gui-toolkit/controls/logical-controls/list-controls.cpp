@@ -14,9 +14,10 @@ namespace orvo {
 
 namespace {
 
+// General equality with the string "-": only a string equals a string.
 bool is_dash(const Any& v) {
-  static const Any dash(String("-"));
-  return v.equals(dash);
+  const String* s = v.get_if<String>();
+  return s && s->size() == 1 && s->view()[0] == u'-';
 }
 
 // The classes whose selection the control can work on by ranges.
@@ -57,7 +58,19 @@ void ListModelControl::init_list_model_control(Ref<ListModel> model, ListItemCre
   made_ = custom_items_ = 0;
   data_model_ = model ? std::move(model) : Ref<ListModel>(make<DefaultListModel>());
   data_model_->register_control(*this);
+  note_model();
   rebuild_from_data_model();
+}
+
+void ListModelControl::note_model() {
+  ListModel& m = *data_model_;
+  plain_model_ = typeid(m) == typeid(DefaultListModel) ? static_cast<const DefaultListModel*>(&m) : nullptr;
+}
+
+const Any& ListModelControl::model_value(int i, Any& scratch) const {
+  if (plain_model_) return plain_model_->array()[static_cast<std::size_t>(i)];
+  scratch = model()->get(i);
+  return scratch;
 }
 
 Ref<ListItem> ListModelControl::default_list_item_creation_proc(const Any& value) {
@@ -149,6 +162,7 @@ void ListModelControl::set_data_model(Ref<ListModel> model) {
   data_model_->unregister_control(*this);
   data_model_ = std::move(model);
   data_model_->register_control(*this);
+  note_model();
   rebuild_from_data_model();
 }
 
@@ -220,8 +234,9 @@ void ListModelControl::notify_interval_added(int lower, int upper, ListItem* ite
     const int m = upper - lower + 1;
     rows_.insert_default(at, static_cast<std::size_t>(m));
     selected_rows_.insert_gap(lower, m);
+    Any scratch;
     for (int i = lower; i <= upper; ++i)
-      if (is_dash(model()->get(i))) {
+      if (is_dash(model_value(i, scratch))) {
         Ref<ListItem> sep = make<ListSeparator>();
         rows_[static_cast<std::size_t>(i)] = sep;
         attach(*sep, i);
@@ -254,11 +269,12 @@ void ListModelControl::notify_interval_changed(int lower, int upper, ListItem* i
   if (upper < lower) return;
   if (item && lower != upper) error("If item is specified, 'lower' must be equal to 'upper'.");
   check_interval(lower, upper, static_cast<int>(rows_.size()));
+  Any scratch;
   for (int i = lower; i <= upper; ++i) {
     Ref<ListItem> it;
     if (item) it = Ref<ListItem>(item);
     else if (creation_proc_) it = make_item(model()->get(i));
-    else if (Any v = model()->get(i); is_dash(v)) it = make<ListSeparator>();
+    else if (is_dash(model_value(i, scratch))) it = make<ListSeparator>();
     const bool was = it && it->selected();
     auto& slot = rows_[static_cast<std::size_t>(i)];
     if (slot) detach(*slot);
@@ -288,7 +304,10 @@ void ListModelControl::rebuild_from_data_model() {
 }
 
 void ListModelControl::ModelLink::handle_observer_message(Observable& sender, const Any& message) {
-  if (auto* change = message.as<ListModelChange>()) control.hear(sender, *change);
+  // The exact class (it is final): cheaper than a cast on every report.
+  const Ref<Object>* object = message.get_if<Ref<Object>>();
+  if (object && *object && typeid(**object) == typeid(ListModelChange))
+    control.hear(sender, static_cast<const ListModelChange&>(**object));
 }
 
 void ListModelControl::hear(Observable& sender, const ListModelChange& change) {

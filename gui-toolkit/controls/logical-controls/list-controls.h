@@ -138,6 +138,9 @@ private:
   void hear(Observable& sender, const ListModelChange& change);
 
   Ref<ListItem> make_item(const Any& value) const;
+  // The model's value i, read in place from a plain DefaultListModel (else through get, into scratch).
+  const Any& model_value(int i, Any& scratch) const;
+  void note_model();
   // Makes the light row i.
   ListItem& make_row(int i) const;
   void attach(ListItem& item, int i) const;
@@ -150,6 +153,7 @@ private:
 
   ModelLink link_;
   Ref<ListModel> data_model_;
+  const DefaultListModel* plain_model_ = nullptr;  // data_model_ when exactly a DefaultListModel
   ListItemCreationProc creation_proc_;  // empty: the default proc, and light rows
   mutable ItemSlots rows_;              // const reads may make light rows, never move them
   IndexRanges selected_rows_;
