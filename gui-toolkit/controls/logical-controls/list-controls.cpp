@@ -269,21 +269,34 @@ void ListModelControl::notify_interval_changed(int lower, int upper, ListItem* i
   if (upper < lower) return;
   if (item && lower != upper) error("If item is specified, 'lower' must be equal to 'upper'.");
   check_interval(lower, upper, static_cast<int>(rows_.size()));
-  Any scratch;
+  if (!item && !creation_proc_) {
+    // Light rows again: the old items go, then the flags of the whole interval at once.
+    if (made_ > 0)
+      for (int i = lower; i <= upper; ++i)
+        if (auto& slot = rows_[static_cast<std::size_t>(i)]) {
+          detach(*slot);
+          slot = nullptr;
+        }
+    selected_rows_.remove(lower, upper + 1);
+    Any scratch;
+    for (int i = lower; i <= upper; ++i)
+      if (is_dash(model_value(i, scratch))) {
+        Ref<ListItem> sep = make<ListSeparator>();
+        rows_[static_cast<std::size_t>(i)] = sep;
+        attach(*sep, i);
+      }
+    return;
+  }
+  // Item by item, so that a failing creation procedure leaves the rows before it replaced.
   for (int i = lower; i <= upper; ++i) {
-    Ref<ListItem> it;
-    if (item) it = Ref<ListItem>(item);
-    else if (creation_proc_) it = make_item(model()->get(i));
-    else if (is_dash(model_value(i, scratch))) it = make<ListSeparator>();
-    const bool was = it && it->selected();
+    Ref<ListItem> it = item ? Ref<ListItem>(item) : make_item(model()->get(i));
+    const bool was = it->selected();
     auto& slot = rows_[static_cast<std::size_t>(i)];
     if (slot) detach(*slot);
     selected_rows_.remove(i, i + 1);
     slot = it;
-    if (it) {
-      attach(*it, i);
-      clear_fresh_selection(*it, was);
-    }
+    attach(*it, i);
+    clear_fresh_selection(*it, was);
   }
 }
 
