@@ -137,6 +137,7 @@ void ComboBox::set_data_model(Ref<ListModel> model) {
   if (model && model.get() == data_model()) return;
   const bool had = has_value_;
   const String text = value();
+  const int anchor = range_->anchor(), point = range_->point();
   Quiet quiet(quiet_);
   Quiet fixed(selection_fixed_);
   // Dropping the selected entry with the old list empties the text for a moment; neither that nor
@@ -146,6 +147,11 @@ void ComboBox::set_data_model(Ref<ListModel> model) {
   if (!had) return;
   set_value(text);
   update_single_selection_for_value();
+  // The text is back as it was; so is the selection, and a typing run does not go on across the switch.
+  range_->set_point(anchor);
+  range_->swap_anchor_and_point();
+  range_->set_point(point);
+  end_undo_typing_sequence();
 }
 
 void ComboBox::update_single_selection_for_value() {
@@ -183,6 +189,7 @@ void ComboBox::set_string_data_model(Ref<StringDataModel> m) {
   range_ = StringDataModelWritableRange::create(model_, 0, 0);
   observe(*model_);
   observe(*range_);
+  end_undo_typing_sequence();
   Quiet quiet(quiet_);
   if (!(model_->to_String() == old)) set_value(model_->to_String());
   if (has_value_ && !model_->empty()) previous_value_for_undo = value();
