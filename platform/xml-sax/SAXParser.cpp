@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <exception>
 
+#include <sys/stat.h>
+
 #include "platform/core/Message.h"
 #include "platform/core/Url.h"
 
 namespace orvo {
 
 namespace {
-constexpr std::size_t block_size = 64 * 1024;
 // Expat's advised separator: it cannot occur in a name.
 constexpr XML_Char name_separator = '\n';
 
@@ -73,35 +74,84 @@ public:
   const String& system_id() const override { return source_.system_id(); }
 
   void run() {
-    if (source_.in_memory()) run_bytes(source_.bytes());
-    else run_file();
+    if (source_.in_memory()) {
+      parse_all(source_.bytes());
+    } else {
+      std::string bytes = read_file();
+      parse_all(bytes);
+    }
   }
 
 private:
-  void run_bytes(const std::string& bytes) {
+  // The whole document in one call (in parts of a gigabyte beyond that): expat re-scans a token that
+  // does not end inside the data it was given, from its start, every time more arrives, so a long
+  // attribute or text fed in small blocks would cost the square of its length.
+  void parse_all(std::string_view bytes) {
+    check_utf16(bytes);
+    constexpr std::size_t part = std::size_t{1} << 30;
     std::size_t at = 0;
     do {
-      std::size_t n = std::min(block_size, bytes.size() - at);
+      std::size_t n = std::min(part, bytes.size() - at);
       bool last = at + n == bytes.size();
       if (XML_Parse(parser_, bytes.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) fail();
       at += n;
     } while (at < bytes.size());
   }
 
-  void run_file() {
+  std::string read_file() {
     std::string path = Url(source_.system_id()).local_path();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) raise<SAXException>("Cannot open the file '%s'.", source_.system_id());
     struct Closer { std::FILE* f; ~Closer() { std::fclose(f); } } closer{file};
+    std::string bytes;
+    struct stat st;
+    if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char block[64 * 1024];
     for (;;) {
-      void* buffer = XML_GetBuffer(parser_, static_cast<int>(block_size));
-      if (!buffer) throw std::bad_alloc();
-      std::size_t n = std::fread(buffer, 1, block_size, file);
-      if (n < block_size && std::ferror(file))
-        raise<SAXException>("Cannot read the file '%s'.", source_.system_id());
-      bool last = n < block_size;
-      if (XML_ParseBuffer(parser_, static_cast<int>(n), last) != XML_STATUS_OK) fail();
-      if (last) return;
+      std::size_t n = std::fread(block, 1, sizeof block, file);
+      bytes.append(block, n);
+      if (n < sizeof block) break;
+    }
+    if (std::ferror(file)) raise<SAXException>("Cannot read the file '%s'.", source_.system_id());
+    return bytes;
+  }
+
+  // Expat joins a lone high surrogate with whatever unit follows it, losing that character: a UTF-16
+  // document (told by its byte order mark or its first "<", as expat tells it) with an unpaired surrogate
+  // is refused here, at the line and column of the bad unit, before any event.
+  void check_utf16(std::string_view b) {
+    if (b.size() < 2) return;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+    bool big;
+    if (byte(0) == 0xFE && byte(1) == 0xFF) big = true;
+    else if (byte(0) == 0xFF && byte(1) == 0xFE) big = false;
+    else if (byte(0) == 0x00 && byte(1) == 0x3C) big = true;
+    else if (byte(0) == 0x3C && byte(1) == 0x00) big = false;
+    else return;
+    const std::size_t units = b.size() / 2;
+    const auto unit = [&](std::size_t i) -> char16_t {
+      return static_cast<char16_t>(big ? (byte(2 * i) << 8) | byte(2 * i + 1) : (byte(2 * i + 1) << 8) | byte(2 * i));
+    };
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < units; ++i) {
+      const char16_t c = unit(i);
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+        ++i;
+        ++column;
+        continue;
+      }
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        SAXParseException e(localize("not well-formed (unpaired UTF-16 surrogate)"), source_.system_id(), line,
+                            column);
+        if (owner_.errors_) owner_.errors_->fatal_error(e);
+        throw e;
+      }
+      if (c == u'\n' || (c == u'\r' && !(i + 1 < units && unit(i + 1) == u'\n'))) {
+        ++line;
+        column = 1;
+      } else {
+        ++column;  // a byte order mark too, as expat counts its columns
+      }
     }
   }
 
