@@ -3,8 +3,12 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -40,6 +44,61 @@ Name split_name(const XML_Char* raw) {
   qname.reserve(prefix.size() + 1 + local.size());
   qname.append(prefix).append(1, ':').append(local);
   return {String(uri), String(local), String(qname)};
+}
+// Names met in one parse, split once: a document repeats a few names many times, so a short list
+// searched in order beats hashing each name.
+class NameCache {
+public:
+  // Valid until the next call.
+  const Name& get(const XML_Char* raw) {
+    std::string_view key(raw);
+    for (auto& [k, name] : names_)
+      if (k == key) return name;
+    if (names_.size() >= limit) {  // a document of ever new names costs what splitting costs, no more
+      spare_ = split_name(raw);
+      return spare_;
+    }
+    names_.emplace_back(std::string(key), split_name(raw));
+    return names_.back().second;
+  }
+
+private:
+  static constexpr std::size_t limit = 32;
+  std::deque<std::pair<std::string, Name>> names_;  // entries stay where they are as more arrive
+  Name spare_;
+};
+
+// Appends expat's UTF-8 text (well-formed by then) to out as UTF-16, without a temporary.
+void append_utf16(std::u16string& out, std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {  // a run of ASCII widens in one pass
+      std::size_t end = i + 1;
+      while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+      const std::size_t at = out.size();
+      out.resize(at + (end - i));
+      for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<unsigned char>(s[k]);
+      i = end;
+      continue;
+    }
+    const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (c < 0xC0 || i + len > n) {  // not expected from expat: the rest as the core decodes it
+      out += utf8_to_utf16(s.substr(i));
+      return;
+    }
+    char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
 }
 }  // namespace
 
@@ -178,15 +237,15 @@ private:
   static void XMLCALL on_start(void* data, const XML_Char* raw, const XML_Char** attrs) {
     auto* self = static_cast<Run*>(data);
     self->guarded([&] {
-      self->text_.clear();
+      self->clear_text();
       ContentHandler* handler = self->owner_.content_;
       if (!handler) return;
-      Name name = split_name(raw);
       self->attributes_.clear();
       for (const XML_Char** a = attrs; *a; a += 2) {
-        Name an = split_name(a[0]);
+        const Name& an = self->names_.get(a[0]);
         self->attributes_.add({an.uri, an.local_name, an.qname, String(a[1])});
       }
+      const Name& name = self->names_.get(raw);  // last: the next get may reuse the spare entry
       handler->start_element(name.uri, name.local_name, name.qname, self->attributes_);
     });
   }
@@ -194,10 +253,10 @@ private:
   static void XMLCALL on_end(void* data, const XML_Char* raw) {
     auto* self = static_cast<Run*>(data);
     self->guarded([&] {
-      self->text_.clear();
+      self->clear_text();
       ContentHandler* handler = self->owner_.content_;
       if (!handler) return;
-      Name name = split_name(raw);
+      const Name& name = self->names_.get(raw);
       handler->end_element(name.uri, name.local_name, name.qname);
     });
   }
@@ -207,10 +266,12 @@ private:
     self->guarded([&] {
       ContentHandler* handler = self->owner_.content_;
       if (!handler) return;
-      std::u16string text = utf8_to_utf16(std::string_view(s, static_cast<std::size_t>(len)));
+      std::u16string& text = self->scratch_;
+      text.clear();
+      append_utf16(text, std::string_view(s, static_cast<std::size_t>(len)));
       if (self->owner_.reuse_) {
         int start = static_cast<int>(self->text_.size());
-        self->text_.append(text);
+        self->text_.append(std::u16string_view(text));
         handler->characters(self->text_, start, static_cast<int>(text.size()));
       } else {
         StringBuf fresh{std::u16string_view(text)};
@@ -223,7 +284,12 @@ private:
   const InputSource& source_;
   XML_Parser parser_ = nullptr;
   std::exception_ptr pending_;
-  StringBuf text_;  // the reused character buffer
+  // Emptied keeping its room (clear would hand it back, and each refill would pay for it again).
+  void clear_text() { text_.remove(0, text_.size(), false); }
+
+  StringBuf text_;         // the reused character buffer
+  std::u16string scratch_;  // each piece of text, decoded
+  NameCache names_;
   Attributes attributes_;
 };
 
