@@ -254,6 +254,31 @@ std::size_t StringBuf::remove(std::ptrdiff_t i, std::size_t length, bool error_i
   return length;
 }
 
+void StringBuf::append(const StringBuf& source, std::size_t start, std::size_t length) {
+  const std::size_t n = source.size();
+  if (start > n) aref_out_of_bounds(static_cast<std::ptrdiff_t>(start), n);
+  length = std::min(length, n - start);
+  if (length == 0) return;
+  if (&source == this) {  // the stretch moves when the gap does
+    append(std::u16string_view(substr(static_cast<std::ptrdiff_t>(start), static_cast<std::ptrdiff_t>(length)).view()));
+    return;
+  }
+  move_gap(size());
+  ensure_gap(length);
+  // The part of the stretch before source's gap, then the part after it.
+  const std::size_t e = start + length, gap = source.gap_end_ - source.gap_start_;
+  char16_t* out = data_.data() + gap_start_;
+  if (start < source.gap_start_) {
+    const std::size_t k = std::min(e, source.gap_start_) - start;
+    out = std::copy_n(source.data_.data() + start, k, out);
+  }
+  if (e > source.gap_start_) {
+    const std::size_t from = std::max(start, source.gap_start_);
+    std::copy_n(source.data_.data() + from + gap, e - from, out);
+  }
+  gap_start_ += length;
+}
+
 String StringBuf::substr(std::ptrdiff_t start, std::ptrdiff_t length) const {
   auto n = static_cast<std::ptrdiff_t>(size());
   if (start < 0 || start > n) aref_out_of_bounds(start, n);

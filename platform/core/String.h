@@ -98,6 +98,8 @@ public:
   void append(const String& s) { append(s.view()); }
   void append(const std::u16string& s) { append(std::u16string_view(s)); }
   void append(const char16_t* s) { append(std::u16string_view(s)); }
+  // Appends [start, start + length) of source (clipped to it), with no intermediate copy.
+  void append(const StringBuf& source, std::size_t start, std::size_t length);
   void append_utf8(std::string_view s) { std::u16string t = utf8_to_utf16(s); append(std::u16string_view(t)); }
   // Removes length characters at i. A removal reaching past the end raises when error_if_missing, and is
   // cut short otherwise; the answer is the number of characters removed.

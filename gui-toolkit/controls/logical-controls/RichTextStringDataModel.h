@@ -170,7 +170,7 @@ public:
   void remove(int index, int length = 1, bool error_if_missing = true);
   // Null when length is 0.
   Ref<RichTextString> rich_substr(int start, int length) const;
-  void set_attribute(const String& key, const Any& value, int start = 0, int limit = -1);
+  void set_attribute(const String& key, const Any& value, int start = 0, std::optional<int> limit = std::nullopt);
   std::ptrdiff_t find(char16_t c, bool ignore_case = false, SearchDirection dir = SearchDirection::forward,
                       std::ptrdiff_t start = PTRDIFF_MIN) const;
   int get_run_limit(int index) const;
@@ -233,9 +233,9 @@ public:
 
   void splice_rich_string(int index, const RichTextString& text);
   void set_rich_text_contents(const RichTextString& text);
-  void set_attribute(const String& key, const Any& value, int start = 0, int limit = -1);
+  void set_attribute(const String& key, const Any& value, int start = 0, std::optional<int> limit = std::nullopt);
   // (value, uniform?)
-  std::pair<Any, bool> get_attribute(const String& key, int start = 0, int limit = -1,
+  std::pair<Any, bool> get_attribute(const String& key, int start = 0, std::optional<int> limit = std::nullopt,
                                      bool distinguish_unset_attributes = true) const;
   // Shared between calls until the next edit: callers must not change it.
   Ref<RichTextString> to_RichTextString(bool distinguish_unset_attributes = true) const;

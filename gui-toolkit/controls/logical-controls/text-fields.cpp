@@ -2,8 +2,26 @@
 
 #include "gui-toolkit/controls/logical-controls/text-field-uis.h"
 #include "platform/keyboard/SoftKeyboard.h"
+#include "platform/util/StringBoundaryLocator.h"
 
 namespace orvo {
+
+int length_cut_between_characters(const String& text, int n) {
+  if (n <= 0) return 0;
+  if (n >= static_cast<int>(text.size())) return static_cast<int>(text.size());
+  // The break iterator reads an index inside a surrogate pair as the pair's start: step there first.
+  const auto v = text.view();
+  const auto low = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  const auto high = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  if (low(v[n]) && high(v[n - 1])) --n;
+  if (n == 0) return 0;
+  auto locator = StringBoundaryLocatorMaker::get(BoundaryKind::character);
+  locator->set_text(text);
+  locator->set_position(n);
+  if (locator->is_boundary()) return n;
+  locator->set_direction(SearchDirection::backward);
+  return static_cast<int>(locator->next().value_or(0));
+}
 
 // ---- BaseTextField ----------------------------------------------------------------------------------------
 

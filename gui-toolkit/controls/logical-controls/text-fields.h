@@ -28,6 +28,10 @@ bool text_values_equal(const Ref<T>& a, const Ref<T>& b) {
   return a == b || (a && b && a->equals(*b));
 }
 
+// The longest start of text of at most n code units that ends between two characters: never inside a
+// surrogate pair or a grapheme cluster, as the caret walks them.
+int length_cut_between_characters(const String& text, int n);
+
 template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
 class BaseTextControlOf : public FrameT, public WritableTextSelectionContext, public UndoTargetT {
 public:
@@ -152,7 +156,7 @@ public:
     range_->delete_range();
     const int n = model_->size();
     if (max_chars_ >= 0 && n + static_cast<int>(text.size()) > max_chars_)
-      text = text.substr(0, std::max(0, max_chars_ - n));
+      text = text.substr(0, length_cut_between_characters(text, std::max(0, max_chars_ - n)));
     if (!deleted && text.empty()) return;
     if (item) {
       set_replacement_item_text(*item, text);

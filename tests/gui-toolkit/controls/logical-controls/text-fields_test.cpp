@@ -199,6 +199,23 @@ TEST_F(TextFieldsTest, PastingPastTheLimitRecordsWhatWasInserted) {
   EXPECT_TRUE(f->selected_range().collapsed());
 }
 
+TEST_F(TextFieldsTest, TheLimitCutsOnlyBetweenCharacters) {
+  struct Case { const char16_t* paste; int max_chars; const char16_t* result; };
+  const Case cases[] = {
+      {u"a\U0001F600", 2, u"a"},        // the pair does not fit: no lone high surrogate
+      {u"a\U0001F600", 3, u"a\U0001F600"},
+      {u"ae\u0301x", 3, u"ae\u0301"},    // a combining accent stays with its letter
+      {u"ae\u0301x", 2, u"a"},
+      {u"\U0001F600", 1, u""},
+  };
+  for (const auto& c : cases) {
+    auto f = make<TextField>(kw("max-chars", c.max_chars));
+    Clipboard::get_system_clipboard().write_text(String(c.paste).to_utf8());
+    f->edit_command("paste")->do_command();
+    EXPECT_EQ(text(*f), String(c.result)) << c.max_chars;
+  }
+}
+
 TEST_F(TextFieldsTest, AnotherUserOfTheModelMayOverfillItButTheFieldRaises) {
   auto model = StringDataModel::create("abc");
   auto f = make<TextField>(kw("data-model", model), kw("max-chars", 4));
