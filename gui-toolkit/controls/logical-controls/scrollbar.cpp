@@ -10,7 +10,7 @@
 #include "gui-toolkit/controls/logical-controls/scrollbar-ui.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
-#include "platform/gui-base/InterimPreferences.h"
+#include "platform/gui-base/Preferences.h"
 
 namespace orvo {
 
@@ -77,7 +77,7 @@ Orientation Scrollbar::direction() const {
 
 // ---- construction ---------------------------------------------------------------------------------------
 
-ScrollbarPreferencesObserver::ScrollbarPreferencesObserver(Scrollbar& sb) : sb_(&sb) { observe(interim::prefs()); }
+ScrollbarPreferencesObserver::ScrollbarPreferencesObserver(Scrollbar& sb) : sb_(&sb) { observe(prefs()); }
 
 void ScrollbarPreferencesObserver::handle_observer_message(Observable&, const Any& message) {
   if (auto name = message.get_if<String>()) sb_->note_preference_changed(*name);
@@ -211,7 +211,7 @@ void Scrollbar::set_is_adjusting(bool adjusting) {
 void Scrollbar::adjust_thickness(DisplayContext* dc) {
   if (!dc) dc = display_context_of(*this);
   Any t = has_local_option(thickness_option) ? get_option(thickness_option)
-                                               : interim::prefs().get(thickness_preference);
+                                               : prefs().get(thickness_preference);
   // A preference that is no length (set by hand to anything) leaves the option's default in force.
   if (!(t.holds<Distance>() || t.holds<std::int32_t>() || t.holds<double>())) t = get_option(thickness_option);
   Distance d = any_to_distance(t);
