@@ -45,11 +45,18 @@ void SimpleStringDataModel::splice(const String& text, int index) {
 
 void SimpleStringDataModel::remove(int index, int length, bool error_if_missing) {
   if (length <= 0) return;
-  // The buffer checks the index (and, when asked to, the length) before it changes anything.
-  std::size_t removed = rep_.remove(index, static_cast<std::size_t>(length), error_if_missing);
-  if (removed == 0) return;
+  // The index (and, when asked to, the length) are checked before anything changes.
+  const int n = size();
+  if (index < 0 || index > n) aref_out_of_bounds(index, n);
+  if (length > n - index) {
+    if (error_if_missing) aref_out_of_bounds(static_cast<std::ptrdiff_t>(index) + length, n);
+    length = n - index;
+  }
+  if (length == 0) return;
+  String removed = rep_.substr(index, length);
   drop_cached_string();
-  notify_observers(Any(Ref<Object>(new StringRemoveMessage(index, static_cast<int>(removed)))));
+  rep_.remove(index, static_cast<std::size_t>(length));
+  notify_observers(Any(Ref<Object>(new StringRemoveMessage(index, length, std::move(removed)))));
 }
 
 // ---- StringDataModelRange -------------------------------------------------------------------------------
@@ -254,7 +261,9 @@ void StringDataModelMovableRange::widen_to_word() {
   int new_start = start(), new_end = end();
   {
     auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::word);
-    loc->set_text(model_->to_String());
+    // Over the model's buffer in place when it has one: no copy of the whole text.
+    if (const StringBuf* buf = model_->text_buffer()) loc->set_text(*buf);
+    else loc->set_text(model_->to_String());
     loc->set_position(new_start);
     loc->set_direction(SearchDirection::backward);
     if (!(loc->is_boundary() && new_start != max_index()))

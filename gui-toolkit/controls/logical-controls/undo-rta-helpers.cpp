@@ -164,10 +164,10 @@ void SetAttributeUndoItem::apply_redo(RichUndoTarget& control) {
 // ---- Factories --------------------------------------------------------------------------------------------
 
 Ref<RichTextString> RichUndoTarget::previous_stretch(int start, int length) const {
-  if (!previous_value_for_undo) return nullptr;
-  const int n = previous_value_for_undo->size();
+  if (!previous_value_) return nullptr;
+  const int n = previous_value_->size();
   if (start < 0 || start >= n) return nullptr;
-  return previous_value_for_undo->rich_substr(start, std::min(length, n - start));
+  return previous_value_->rich_substr(start, std::min(length, n - start));
 }
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_typing_undo_item(char16_t c) {
@@ -201,7 +201,7 @@ Ref<RichTextStringUndoItem> RichUndoTarget::create_remove_undo_item(const String
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_generic_undo_item() {
   return Ref<RichTextStringUndoItem>(new ConstantRichTextStringUndoItem(
-      0, previous_value_for_undo ? previous_value_for_undo->clone() : nullptr, undo_value()->clone(), has_value()));
+      0, previous_value_ ? previous_value_->clone() : nullptr, undo_value()->clone(), has_value()));
 }
 
 }  // namespace orvo

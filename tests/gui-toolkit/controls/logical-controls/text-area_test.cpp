@@ -86,7 +86,7 @@ TEST_F(TextAreaTest, TheValueRememberedForUndoFollowsEveryEdit) {
   auto check = [&](const char* step) {
     if (!expect.empty()) last = expect;
     EXPECT_EQ(text(*a), String(expect)) << step;
-    EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String(last))) << step;
+    EXPECT_EQ(a->previous_value_for_undo(), std::optional<String>(String(last))) << step;
   };
   auto& m = *a->data_model();
   std::mt19937 rng(7);
@@ -128,12 +128,11 @@ TEST_F(TextAreaTest, TheValueRememberedForUndoFollowsEveryEdit) {
   while (a->can_undo()) a->undo();
   EXPECT_EQ(text(*a), String("0123456789"));
 
-  a->previous_value_for_undo = String("other");  // set from outside: the next edit starts afresh
   a->data_model()->splice(String("!"), 0);
-  EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String("!0123456789")));
+  EXPECT_EQ(a->previous_value_for_undo(), std::optional<String>(String("!0123456789")));
   a->set_data_model(StringDataModel::create("new"));
   a->data_model()->remove(0, 1);
-  EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String("ew")));
+  EXPECT_EQ(a->previous_value_for_undo(), std::optional<String>(String("ew")));
   a->undo();
   EXPECT_EQ(text(*a), String("new"));
 }

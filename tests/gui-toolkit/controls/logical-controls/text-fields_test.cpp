@@ -403,7 +403,7 @@ TEST_F(TextFieldsTest, ReplacingTheModelMovesTheFieldAndStopsItHearingTheOldOne)
 TEST_F(TextFieldsTest, AModelWithTextMakesTheFieldSet) {
   auto f = make<TextField>(kw("data-model", StringDataModel::create("abc")));
   EXPECT_TRUE(f->has_value());
-  EXPECT_EQ(f->previous_value_for_undo, std::optional<String>(String("abc")));
+  EXPECT_EQ(f->previous_value_for_undo(), std::optional<String>(String("abc")));
   f->data_model()->remove(0, 3);  // a removal recovers its text for undo
   f->undo();
   EXPECT_EQ(f->value(), String("abc"));
