@@ -40,7 +40,26 @@ void BufferedStringDataModel::set_contents(const String& text) {
 void SimpleStringDataModel::splice(const String& text, int index) {
   drop_cached_string();
   rep_.insert(index, text);
-  notify_observers(Any(Ref<Object>(new StringSpliceMessage(index, static_cast<int>(text.size())))));
+  const int n = static_cast<int>(text.size());
+  if (splicing_ > 0) {
+    // An observer splices while a splice is announced: the message being read stays as it is.
+    notify_observers(Any(Ref<Object>(new StringSpliceMessage(index, n))));
+    return;
+  }
+  Object* last = splice_message_.object();
+  if (last && last->ref_count() == 1) {
+    auto* m = static_cast<StringSpliceMessage*>(last);
+    m->index = index;
+    m->length = n;
+  } else {
+    splice_message_ = Any(Ref<Object>(new StringSpliceMessage(index, n)));
+  }
+  ++splicing_;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{splicing_};
+  notify_observers(splice_message_);
 }
 
 void SimpleStringDataModel::remove(int index, int length, bool error_if_missing) {
@@ -90,14 +109,14 @@ void StringDataModelRange::handle_observer_message(Observable&, const Any& messa
   const int before = size();
   // In 64 bits: a plain range may hold any int, and the sums must not overflow.
   using Wide = long long;
-  if (auto* m = message.as<StringSpliceMessage>()) {
+  if (auto* m = message_as<StringSpliceMessage>(message)) {
     const Wide i = m->index, len = m->length, n = model_->size();
     auto follow = [&](int& p) {
       if (i <= p) p = static_cast<int>(std::min(p + len, n));
     };
     follow(point_);
     follow(anchor_);
-  } else if (auto* m = message.as<StringRemoveMessage>()) {
+  } else if (auto* m = message_as<StringRemoveMessage>(message)) {
     const Wide i = m->index, len = m->length;
     auto follow = [&](int& p) {
       if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, Wide(0)) : i);

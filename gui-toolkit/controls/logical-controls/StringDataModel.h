@@ -10,6 +10,8 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Args.h"
 #include "platform/core/Exception.h"
@@ -22,7 +24,7 @@ namespace orvo {
 
 // ---- Messages -------------------------------------------------------------------------------------------
 
-class StringSpliceMessage : public Object {
+class StringSpliceMessage final : public Object {
 public:
   StringSpliceMessage(int index, int length) : index(index), length(length) {}
   String object_describe() const override;
@@ -31,7 +33,7 @@ public:
 
 // The models of this package also hand over the text they removed, so that an observer needing it (the
 // undo of a text control) keeps no copy of the whole text; a message made with two arguments has none.
-class StringRemoveMessage : public Object {
+class StringRemoveMessage final : public Object {
 public:
   StringRemoveMessage(int index, int length, std::optional<String> removed = std::nullopt)
       : index(index), length(length), removed(std::move(removed)) {}
@@ -39,6 +41,15 @@ public:
   int index, length;
   std::optional<String> removed;  // the length characters that were at index
 };
+
+// The message as one of the two above, or null. Every observer of a model asks this of every message, so
+// it is an exact type check (the classes are final), not a cast through the hierarchy.
+template <class M>
+const M* message_as(const Any& message) {
+  static_assert(std::is_final_v<M>);
+  const Object* o = message.object();
+  return o && typeid(*o) == typeid(M) ? static_cast<const M*>(o) : nullptr;
+}
 
 // ---- Models ---------------------------------------------------------------------------------------------
 
@@ -104,6 +115,12 @@ public:
   // A removal cut short at the end (error_if_missing false) is announced with the length actually
   // removed, and one that removed nothing is not announced at all.
   void remove(int index, int length = 1, bool error_if_missing = true) override;
+
+private:
+  // The last splice message, used again for the next splice when no observer kept it: typing then
+  // allocates nothing.
+  Any splice_message_;
+  int splicing_ = 0;  // splices being announced
 };
 
 // ---- Ranges ---------------------------------------------------------------------------------------------

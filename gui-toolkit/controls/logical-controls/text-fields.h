@@ -213,8 +213,8 @@ public:
   void handle_observer_message(Observable& sender, const Any& message) override {
     if (&sender == static_cast<Observable*>(model_.get())) {
       if (this->record_for_undo()) {
-        if (auto* m = message.as<StringSpliceMessage>()) this->record_undo_item(this->create_splice_undo_item(*m));
-        else if (auto* r = message.as<StringRemoveMessage>()) this->record_undo_item(this->create_remove_undo_item(*r));
+        if (auto* m = message_as<StringSpliceMessage>(message)) this->record_undo_item(this->create_splice_undo_item(*m));
+        else if (auto* r = message_as<StringRemoveMessage>(message)) this->record_undo_item(this->create_remove_undo_item(*r));
         else this->record_undo_item(this->create_generic_undo_item());
       }
       // Only the size is needed here; the text is made for the error message alone.

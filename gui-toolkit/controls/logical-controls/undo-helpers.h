@@ -439,7 +439,7 @@ protected:
     // Emptied: the removal took what was left, which is the text before it.
     previous_is_current_ = false;
     kept_text_.reset();
-    if (auto* r = message.as<StringRemoveMessage>(); r && r->removed) kept_text_ = r->removed;
+    if (auto* r = message_as<StringRemoveMessage>(message); r && r->removed) kept_text_ = r->removed;
   }
   // The current text is the one to remember (construction, the history cleared, a new model).
   void remember_text_for_undo() {

@@ -192,3 +192,31 @@ TEST(StringDataModelProperty, MovesOverManyChunksMatchMovesOverOne) {
   }
   EXPECT_GT(compared, 200);
 }
+
+// The splice message is used again from one splice to the next: an observer that splices while one is
+// announced, or keeps a message, never sees a message change under it.
+TEST(StringDataModelProperty, ASpliceMessageNeverChangesUnderItsReaders) {
+  auto model = make<SimpleStringDataModel>(String("abc"));
+  struct Nested : Observer {
+    SimpleStringDataModel* model = nullptr;
+    void handle_observer_message(Observable&, const Any& m) override {
+      auto* s = message_as<StringSpliceMessage>(m);
+      if (s && s->index == 0 && s->length == 1) model->splice(String("zz"), 3);  // once, from the outer splice
+    }
+  } nested;
+  nested.model = model.get();
+  Heard later;  // registered after: hears the nested splice, then the outer one
+  nested.observe(*model);
+  later.observe(*model);
+  model->splice(String("x"), 0);
+  ASSERT_EQ(later.messages.size(), 2u);
+  auto* inner = later.messages[0].as<StringSpliceMessage>();
+  auto* outer = later.messages[1].as<StringSpliceMessage>();
+  EXPECT_EQ(std::make_pair(inner->index, inner->length), std::make_pair(3, 2));
+  EXPECT_EQ(std::make_pair(outer->index, outer->length), std::make_pair(0, 1));
+  model->splice(String("y"), 1);  // the kept messages stay as they were
+  EXPECT_EQ(std::make_pair(outer->index, outer->length), std::make_pair(0, 1));
+  EXPECT_EQ(model->to_String(), String("xyabzzc"));
+  nested.stop_observing(*model);
+  later.stop_observing(*model);
+}
