@@ -5,6 +5,7 @@
 #include "gui-toolkit/controls/logical-controls/text-area-ui.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/testing/GuiHarness.h"
+#include "text-state.h"
 
 namespace orvo {
 namespace {
@@ -19,21 +20,26 @@ struct TextAreaTest : ::testing::Test {
 String text(const TextArea& a) { return a.data_model()->to_String(); }
 
 TEST_F(TextAreaTest, KeepsEveryLineAndTypesLineFeeds) {
+  using test::expect_state;
   auto a = make<TextArea>(kw("value", "ab\ncd"));
   EXPECT_EQ(a->value(), String("ab\ncd"));
+  expect_state(*a, {u"ab\ncd", true, false, false, false, {}}, "made");
   a->become_active_from_traversal();  // the caret at the end
   key(KEY_ENTER);
   key(u'e');
-  EXPECT_EQ(text(*a), String("ab\ncd\ne"));
+  expect_state(*a, {u"ab\ncd\ne", true, true, true, false, {"ValueChanged", "ValueChanged"}}, "typed");
   EXPECT_EQ(a->stack_size(), 1);  // one typing run, line feed included
+  h.run_until_idle();
   Clipboard::get_system_clipboard().write_text("1\n2");
   key(u'v', false, true);
-  EXPECT_EQ(text(*a), String("ab\ncd\ne1\n2"));
+  expect_state(*a, {u"ab\ncd\ne1\n2", true, true, true, false, {"ValueChanged"}}, "pasted");
+  h.run_until_idle();
   key(u'z', false, true);
   key(u'z', false, true);
-  EXPECT_EQ(text(*a), String("ab\ncd"));
+  expect_state(*a, {u"ab\ncd", true, true, false, true, {"ValueChanged", "ValueChanged"}}, "both undone");
+  h.run_until_idle();
   key(u'y', false, true);
-  EXPECT_EQ(text(*a), String("ab\ncd\ne"));
+  expect_state(*a, {u"ab\ncd\ne", true, true, true, true, {"ValueChanged"}}, "typing redone");
   EXPECT_EQ(a->test_type_name(), String("OrvoEdit"));
 }
 
