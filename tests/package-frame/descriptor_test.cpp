@@ -87,6 +87,18 @@ TEST(Deliverables, DescriptorWordsHoldTheFixedValues) {
   }
 }
 
+// A library finds the others relative to itself, so an installed or moved tree works; an empty entry would
+// search the working directory.
+TEST(Deliverables, EveryLibraryFindsItsNeighboursFromItsOwnPlace) {
+  for (const auto& file : all_libraries()) {
+    std::string out = run(std::string(ORVO_READELF) + " -d " + file.string());
+    auto at = out.find("runpath: [");
+    ASSERT_NE(at, std::string::npos) << file << "\n" << out;
+    std::string path = out.substr(at + 10, out.find(']', at) - at - 10);
+    EXPECT_EQ(path, "$ORIGIN") << file;
+  }
+}
+
 TEST(Tables, NamesAreUniqueAndStrictlyAscendingWithInitializerAndPackage) {
   for (const auto& file : all_libraries()) {
     SCOPED_TRACE(file.string());
