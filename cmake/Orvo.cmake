@@ -59,8 +59,17 @@ add_custom_target(orvo_packages)
 add_custom_target(orvo_tsan_tests)
 
 # Adds the generated tables and descriptor to <target>, made from the objects of <obj_target>.
-function(_orvo_frame target obj_target output package initializer flags)
+function(_orvo_frame target obj_target output package initializer flags sources)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.frame)
+  # The sources and the headers beside them, for their ORVO_NAME lines.
+  set(named)
+  foreach(src IN LISTS sources)
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(src_dir ${src} DIRECTORY)
+    file(GLOB headers CONFIGURE_DEPENDS ${src_dir}/*.h)
+    list(APPEND named ${src} ${headers})
+  endforeach()
+  list(REMOVE_DUPLICATES named)
   set(cpp ${dir}/tables.cpp)
   set(names ${dir}/${output}.names)
   add_custom_command(OUTPUT ${cpp} ${names}
@@ -72,7 +81,8 @@ function(_orvo_frame target obj_target output package initializer flags)
       --out-cpp ${cpp} --out-names ${names}
       --objects $<TARGET_OBJECTS:${obj_target}>
       --providers $<TARGET_PROPERTY:${target},ORVO_FRAME_PROVIDERS>
-    DEPENDS ${ORVO_FRAME_GENERATOR} $<TARGET_OBJECTS:${obj_target}>
+      --sources ${named}
+    DEPENDS ${ORVO_FRAME_GENERATOR} $<TARGET_OBJECTS:${obj_target}> ${named}
       $<TARGET_PROPERTY:${target},ORVO_FRAME_PROVIDERS>
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Package tables of ${output}")
@@ -129,7 +139,7 @@ function(orvo_platform_library target)
     OUTPUT_NAME ${A_OUTPUT} PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${ORVO_PACKAGE_DIR}
     INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
-  _orvo_frame(${target} ${target}_obj ${A_OUTPUT} ${A_PACKAGE} "${A_INITIALIZER}" 0)
+  _orvo_frame(${target} ${target}_obj ${A_OUTPUT} ${A_PACKAGE} "${A_INITIALIZER}" 0 "${A_SOURCES}")
   _orvo_install_library(${target} ${target} "${A_SOURCES}")
 endfunction()
 
@@ -207,7 +217,7 @@ function(orvo_package target)
     INSTALL_RPATH "$ORIGIN"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${script})
-  _orvo_frame(${target} ${target}_obj ${A_OUTPUT} ${A_PACKAGE} "${A_INITIALIZER}" ${flags})
+  _orvo_frame(${target} ${target}_obj ${A_OUTPUT} ${A_PACKAGE} "${A_INITIALIZER}" ${flags} "${A_SOURCES}")
   if(NOT A_OUTPUT_DIRECTORY)
     install(TARGETS ${target} LIBRARY DESTINATION ${ORVO_INSTALL_PACKAGE_DIR})
     # C++ users link the same objects from an archive (the package library exports nothing else).

@@ -129,6 +129,36 @@ TEST(Tables, NamesAreUniqueAndStrictlyAscendingWithInitializerAndPackage) {
   }
 }
 
+// Each method table starts at its offset-to-top word (0 for #0, the negative offset of the base's sub-object
+// for #1 ... #n), followed by the class's typeinfo.
+TEST(Tables, MethodTablesStartWhereTheirClassSaysTheyDo) {
+  int secondary = 0;
+  for (const auto& file : all_libraries()) {
+    const frame::PackageDescriptor* d = raw_descriptor(file);
+    ASSERT_NE(d, nullptr);
+    for (std::uintptr_t i = 0; i < d->symbols->count; ++i) {
+      const frame::Symbol& s = d->symbols->entries[i];
+      std::string name = s.name;
+      if (!name.starts_with("[Method table #")) continue;
+      SCOPED_TRACE(file.string() + " " + name);
+      const auto hash = name.find('#'), for_ = name.find(" for ");
+      const int n = std::stoi(name.substr(hash + 1, for_ - hash - 1));
+      const std::string cls = name.substr(for_ + 5, name.size() - for_ - 6);
+      const auto* words = static_cast<const std::intptr_t*>(s.address);
+      ASSERT_GE(s.code_or_size, 2 * sizeof(void*));
+      if (n == 0) {
+        EXPECT_EQ(words[0], 0);
+      } else {
+        EXPECT_LT(words[0], 0);
+        ++secondary;
+      }
+      if (const frame::Symbol* type = test::raw_symbol(d, "[ClassType " + cls + "]"))
+        EXPECT_EQ(reinterpret_cast<const void*>(words[1]), type->address);
+    }
+  }
+  EXPECT_GT(secondary, 0);
+}
+
 TEST(Tables, TheCoreListsItsOwnNamesInTheRuntimeForms) {
   const frame::PackageDescriptor* d = raw_descriptor(package_file("orvo-Core"));
   ASSERT_NE(d, nullptr);

@@ -87,6 +87,32 @@ TEST(Host, ShowListsTheSymbolAndImportNamesOneALine) {
     EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
 }
 
+// The tables as a user reads them: predicates with their "?", keywords unescaped, constructors, closures,
+// options, constants and every method table.
+TEST(Host, ShowGivesTheTablesTheRuntimesNames) {
+  const std::pair<const char*, std::vector<const char*>> packages[] = {
+      {"orvo://install/packages/orvo-device-device-controller",
+       {"Controller.present?", "Win32Joystick.get-button-down?", "low-joystick-is-present?", "Controller.default",
+        "Win32Joystick.default", "[EnvBinding ORVO.DEVICE.CONTROLLER.JOY_BUTTON1]",
+        "[EnvBinding ORVO.DEVICE.CONTROLLER.JOY_BUTTON32]", "[EnvBinding ORVO.DEVICE.CONTROLLER.POV_CENTERED]",
+        "[Method table #0 for Controller]", "[Method table #0 for Win32Joystick]"}},
+      {"orvo://install/packages/orvo-gui-toolkit-controls-logical-controls",
+       {"CommandButton.default", "CommandButton.default? (setter)", "ListItem.selected? (setter)",
+        "StringDataModelMovableRange.point-at-word-start?", "TypingRichTextStringUndoItem.delete",
+        "[{proc} inside CommandButton]", "[local-option CommandButton.repeating?]",
+        "[nonlocal-option CommandButton.repeat-delay]", "[Method table #0 for StringUndoItem]",
+        "[Method table #1 for ListBox]", "[entry stub -440 for MenuPane.pointer-exited-contents?]"}},
+  };
+  for (const auto& [locator, names] : packages) {
+    Result r = host({"show", locator});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : names) EXPECT_TRUE(has(r.out, "\nsymbol\t" + std::string(name) + "\n")) << name;
+    // No C++ spelling leaks: no escaped keyword, no two-step construction's init.
+    for (const char* leak : {"_\n", "_]\n", ".init\n", "default_", "delete_"})
+      EXPECT_FALSE(has(r.out, leak)) << leak;
+  }
+}
+
 TEST(Host, RefusalsNameTheFailedCheckAndExitNonZero) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"show", "orvo://install/packages/../fixture-counter"}, "check        locator\n"},

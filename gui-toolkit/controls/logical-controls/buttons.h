@@ -5,6 +5,7 @@
 
 #include "gui-toolkit/controls/logical-controls/reactive-label.h"
 #include "platform/control-base/ControlFrame.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -41,6 +42,7 @@ public:
   void set_style(CommandButtonStyle s);
   bool is_default() const { return default_; }
   void set_default(bool v);
+  ORVO_NAME(CommandButton::is_default, "default?");
   bool repeating_p() const { return get_bool(repeating); }
   bool fire_on_press_p() const { return get_bool(fire_on_press); }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 #include "gui-toolkit/controls/logical-controls/list-control-uis.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -372,6 +373,7 @@ int parse_index(const String& s) {
 
 }  // namespace
 
+ORVO_NAME(ListBox::font_size_option, "[nonlocal-option ListBox.font-size]");
 const OptionKey& ListBox::font_size_option = redeclare_option_for<ListBox>(opt::font_size);
 
 void ListBox::init(Args& args) {

@@ -2,11 +2,13 @@
 
 #include "gui-toolkit/controls/logical-controls/text-field-uis.h"
 #include "platform/keyboard/SoftKeyboard.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
 // ---- BaseTextField ----------------------------------------------------------------------------------------
 
+ORVO_NAME(BaseTextField::editable_option, "[local-option BaseTextField.editable?]");
 const OptionKey& BaseTextField::editable_option = declare_option<BaseTextField>(
     "editable?", OptionScope::local, Type::bool_type(), true, &BaseTextField::on_editable_changed);
 
@@ -145,6 +147,7 @@ Any BaseTextField::get_test_property(const String& name) const {
 
 // ---- TextField ---------------------------------------------------------------------------------------------
 
+ORVO_NAME(TextField::halign_option, "[local-option TextField.halign]");
 const OptionKey& TextField::halign_option = declare_option<TextField>(
     "halign", OptionScope::local, Type::any_type(), "origin", &TextField::on_halign_changed);
 
@@ -159,6 +162,7 @@ Ref<Graphic> TextField::create_default_ui_object() {
 
 // ---- PasswordField -----------------------------------------------------------------------------------------
 
+ORVO_NAME(PasswordField::halign_option, "[local-option PasswordField.halign]");
 const OptionKey& PasswordField::halign_option = declare_option<PasswordField>(
     "halign", OptionScope::local, Type::any_type(), "origin", &PasswordField::on_halign_changed);
 
@@ -207,6 +211,7 @@ Ref<Graphic> PasswordField::create_default_ui_object() {
 
 // ---- TextDisplay -------------------------------------------------------------------------------------------
 
+ORVO_NAME(TextDisplay::halign_option, "[local-option TextDisplay.halign]");
 const OptionKey& TextDisplay::halign_option = declare_option<TextDisplay>(
     "halign", OptionScope::local, Type::any_type(), "origin", &TextDisplay::on_halign_changed);
 

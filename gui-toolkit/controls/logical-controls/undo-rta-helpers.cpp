@@ -204,4 +204,6 @@ Ref<RichTextStringUndoItem> RichUndoTarget::create_generic_undo_item() {
       0, previous_value_for_undo ? previous_value_for_undo->clone() : nullptr, undo_value()->clone(), has_value()));
 }
 
+RichTextStringUndoItem::~RichTextStringUndoItem() = default;
+
 }  // namespace orvo
