@@ -104,8 +104,8 @@ class NamingTest(unittest.TestCase):
             ("_ZN4orvo10Controller8default_Ei", "orvo::Controller::default_(int)"),
             ("_ZN4orvo4Item7delete_Ei", "orvo::Item::delete_(int)"),
             ("_ZN4orvo4Item6value_E", "orvo::Item::value_", "OBJECT")])),
-            ["Controller.default", "Item.delete", "Plain.default (base object)", "Plain.init", "Slider.:alloc (base object)",
-             "Slider.default", "[class variable Item.value_]"])
+            ["Controller.default", "Item.delete", "Plain.default (base object)", "Plain.init",
+             "Slider.:alloc (base object)", "Slider.default", "[class variable Item.value_]"])
 
     def test_names_written_beside_the_declarations(self):
         names = {"Controller::present": ("present?", "a.h:1"), "Slider::has_range": ("has-range?", "a.h:2"),
@@ -133,7 +133,8 @@ class NamingTest(unittest.TestCase):
             with open(a, "w") as f:
                 f.write('#define ORVO_NAME(member, name) x\n  ORVO_NAME(Foo::bar, "bar?");\n')
             with open(b, "w") as f:
-                f.write('// ORVO_NAME(Foo::bar, "in a comment") is not a line of its own\nORVO_NAME(Foo::bar, "baz?");\n')
+                f.write('// ORVO_NAME(Foo::bar, "in a comment") is not a line of its own\n'
+                        'ORVO_NAME(Foo::bar, "baz?");\n')
             self.assertEqual(g.read_names([a]), {"Foo::bar": ("bar?", a + ":2")})
             with self.assertRaisesRegex(g.FrameError, r"ORVO_NAME\(Foo::bar\) is given twice: .*a.h:2 and .*b.cpp:2"):
                 g.read_names([a, b])

@@ -326,13 +326,16 @@ TEST(LoaderImage, BindsAgainstItsOwnSymbolsAndRefusesWritesIntoItsTables) {
   ASSERT_EQ(p.import_tables.size(), 1u);
   EXPECT_EQ(p.import_tables[0].entry_count, 1u);
 
+  auto at = [](auto& word) { return reinterpret_cast<void**>(const_cast<void*>(static_cast<const void*>(&word))); };
   const std::pair<const char*, std::function<void(Image&)>> overlays[] = {
-      {"cell over the symbol count", [](Image& im) { im.d.thread_data_cell = reinterpret_cast<std::int32_t*>(&im.st.count); }},
-      {"slot over the entry count", [](Image& im) { im.entry.slots = reinterpret_cast<void**>(&im.lib.entry_count); }},
-      {"slot over the library count", [](Image& im) { im.entry.slots = reinterpret_cast<void**>(&im.it.library_count); }},
-      {"slot over a symbol entry", [](Image& im) { im.entry.slots = reinterpret_cast<void**>(const_cast<void*>(static_cast<const void*>(&im.syms[1].name))); }},
-      {"slot over the descriptor", [](Image& im) { im.entry.slots = reinterpret_cast<void**>(const_cast<void*>(static_cast<const void*>(&im.d.symbols))); }},
+      {"cell over the symbol count",
+       [](Image& im) { im.d.thread_data_cell = reinterpret_cast<std::int32_t*>(&im.st.count); }},
+      {"slot over the entry count", [&](Image& im) { im.entry.slots = at(im.lib.entry_count); }},
+      {"slot over the library count", [&](Image& im) { im.entry.slots = at(im.it.library_count); }},
+      {"slot over a symbol entry", [&](Image& im) { im.entry.slots = at(im.syms[1].name); }},
+      {"slot over the descriptor", [&](Image& im) { im.entry.slots = at(im.d.symbols); }},
   };
+
   for (const auto& [what, breakit] : overlays) {
     Image bad;
     bad.lib.locator = bad.text + 34;
