@@ -31,6 +31,10 @@ cmake -S "$tmp/consumer" -B "$tmp/consumer-build" -G Ninja -DCMAKE_PREFIX_PATH="
 if grep -lF "$PWD" "$tmp/consumer-build/build.ninja"; then echo "the consumer's build uses $PWD"; exit 1; fi
 cmake --build "$tmp/consumer-build"
 "$tmp/consumer-build/consumer"
+# The same program through pkg-config, as another build system would build it.
+c++ -std=c++20 "$tmp/consumer/main.cpp" -o "$tmp/consumer-pc" \
+  $(PKG_CONFIG_PATH="$tmp/prefix/lib/pkgconfig" pkg-config --cflags --libs orvo)
+"$tmp/consumer-pc" > /dev/null
 "$tmp/prefix/bin/orvo" > "$tmp/host.log" || { cat "$tmp/host.log"; exit 1; }
 grep -qx "6 of 6 packages loaded" "$tmp/host.log" || { cat "$tmp/host.log"; exit 1; }
 tail -n 1 "$tmp/host.log"
