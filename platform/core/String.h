@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "package-frame/Names.h"
 
 #include "platform/core/Rope.h"
 
@@ -50,6 +51,7 @@ public:
                       std::ptrdiff_t start = PTRDIFF_MIN) const;
   std::ptrdiff_t find_string(const String& pattern, std::ptrdiff_t start = 0) const;
   bool equal(const String& other, bool ignore_case = false) const;
+  ORVO_NAME(String::equal, "equal?");
   String to_lower() const;
   String to_upper() const;
   bool starts_with(std::u16string_view p) const noexcept { return view().starts_with(p); }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/core/String.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -77,5 +78,6 @@ public:
 // or either half of a surrogate pair) and before is not; also between two ideographs or kana, each of which
 // is a word of its own. Never inside a surrogate pair.
 bool word_start_between_pair(char16_t before, char16_t after);
+ORVO_NAME(word_start_between_pair, "word-start-between-pair?");
 
 }  // namespace orvo

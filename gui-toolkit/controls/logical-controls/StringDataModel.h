@@ -19,6 +19,7 @@
 #include "platform/core/String.h"
 #include "platform/gui-base/TextSelection.h"
 #include "platform/util/Observer.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -176,10 +177,12 @@ public:
   void move_point_to_next_word_start();
   void move_point_to_previous_word_start();
   bool point_at_word_start() const;
+  ORVO_NAME(StringDataModelMovableRange::point_at_word_start, "point-at-word-start?");
   void widen_to_word();
   void move_point_to_previous_paragraph_start();
   void move_point_to_next_paragraph_start();
   bool point_at_paragraph_start() const;
+  ORVO_NAME(StringDataModelMovableRange::point_at_paragraph_start, "point-at-paragraph-start?");
   void widen_to_paragraph();
 
 private:

@@ -3,6 +3,7 @@
 #include "gui-toolkit/controls/logical-controls/text-field-uis.h"
 #include "platform/keyboard/SoftKeyboard.h"
 #include "platform/util/StringBoundaryLocator.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -25,6 +26,7 @@ int length_cut_between_characters(const String& text, int n) {
 
 // ---- BaseTextField ----------------------------------------------------------------------------------------
 
+ORVO_NAME(BaseTextField::editable_option, "[local-option BaseTextField.editable?]");
 const OptionKey& BaseTextField::editable_option = declare_option<BaseTextField>(
     "editable?", OptionScope::local, Type::bool_type(), true, &BaseTextField::on_editable_changed);
 
@@ -137,6 +139,7 @@ Any BaseTextField::get_test_property(const String& name) const {
 
 // ---- TextField ---------------------------------------------------------------------------------------------
 
+ORVO_NAME(TextField::halign_option, "[local-option TextField.halign]");
 const OptionKey& TextField::halign_option = declare_option<TextField>(
     "halign", OptionScope::local, Type::any_type(), "origin", &TextField::on_halign_changed);
 
@@ -151,6 +154,7 @@ Ref<Graphic> TextField::create_default_ui_object() {
 
 // ---- PasswordField -----------------------------------------------------------------------------------------
 
+ORVO_NAME(PasswordField::halign_option, "[local-option PasswordField.halign]");
 const OptionKey& PasswordField::halign_option = declare_option<PasswordField>(
     "halign", OptionScope::local, Type::any_type(), "origin", &PasswordField::on_halign_changed);
 
@@ -199,6 +203,7 @@ Ref<Graphic> PasswordField::create_default_ui_object() {
 
 // ---- TextDisplay -------------------------------------------------------------------------------------------
 
+ORVO_NAME(TextDisplay::halign_option, "[local-option TextDisplay.halign]");
 const OptionKey& TextDisplay::halign_option = declare_option<TextDisplay>(
     "halign", OptionScope::local, Type::any_type(), "origin", &TextDisplay::on_halign_changed);
 

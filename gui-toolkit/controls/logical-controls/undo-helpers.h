@@ -339,6 +339,8 @@ class StringUndoTarget;
 
 class StringUndoItem : public UndoItemOf<StringUndoTarget> {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~StringUndoItem() override;
   // Selects (index, count), replaces it with replacement or deletes it, with recording off.
   void apply_internal(int count, const String* replacement, StringUndoTarget& control, bool redo = false);
   int trim_index(int i, const StringUndoTarget& control) const;

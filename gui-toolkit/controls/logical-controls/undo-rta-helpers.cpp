@@ -200,4 +200,6 @@ Ref<RichTextStringUndoItem> RichUndoTarget::create_generic_undo_item() {
       0, previous_value_ ? previous_value_->clone() : nullptr, undo_value()->clone(), has_value());
 }
 
+RichTextStringUndoItem::~RichTextStringUndoItem() = default;
+
 }  // namespace orvo

@@ -10,6 +10,8 @@ class RichUndoTarget;
 
 class RichTextStringUndoItem : public UndoItemOf<RichUndoTarget> {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~RichTextStringUndoItem() override;
   // Select (index, count) and replace it with plain text, with rich text, or delete it (null), recording off.
   void apply_internal(int count, const String* replacement, RichUndoTarget& control, bool redo = false);
   void apply_internal_rich(int count, const RichTextString* replacement, RichUndoTarget& control, bool redo = false);
