@@ -39,7 +39,7 @@ void ComboBox::init(Args& args) {
   if (!value.is_null()) set_value(text);
   else if (!model_->empty()) set_value(model_->to_String());
   else react_to_state_change();
-  if (has_value_) previous_value_for_undo = this->value();
+  if (has_value_) remember_text_for_undo();
   initializing.finish();
   react_to_state_change();
 }
@@ -63,7 +63,7 @@ void ComboBox::set_value(const String& s0) {
   if (has_value_ && same) return;
   if (!same) {
     Quiet quiet(quiet_);
-    if (record_for_undo) {
+    if (record_for_undo()) {
       select_all();
       record_undo_item(create_replacement_undo_item(s));
     }
@@ -185,6 +185,7 @@ void ComboBox::set_string_data_model(Ref<StringDataModel> m) {
   stop_observing(*range_);
   stop_observing(*model_);
   const String old = value();
+  keep_text_before_new_model();
   model_ = std::move(m);
   range_ = StringDataModelWritableRange::create(model_, 0, 0);
   observe(*model_);
@@ -192,7 +193,7 @@ void ComboBox::set_string_data_model(Ref<StringDataModel> m) {
   end_undo_typing_sequence();
   Quiet quiet(quiet_);
   if (!(model_->to_String() == old)) set_value(model_->to_String());
-  if (has_value_ && !model_->empty()) previous_value_for_undo = value();
+  if (has_value_ && !model_->empty()) remember_text_for_undo();
   // The setter stops early when the new model already holds the text; the list follows it all the same.
   update_single_selection_for_value();
   react_to_state_change();
@@ -214,7 +215,7 @@ void ComboBox::replace_selection_with_string_internal(const String& text0) {
   // The item is made while the selection still holds the text it replaces, and recorded once the limit
   // has cut the text, naming what was really inserted: undo then takes out exactly that.
   Ref<ComboBoxUndoItem> item;
-  if (record_for_undo) item = create_replacement_undo_item(text);
+  if (record_for_undo()) item = create_replacement_undo_item(text);
   RecordingOff<ComboBoxUndoTarget> off(*this);
   const bool deleted = !range_->collapsed();
   range_->delete_range();
@@ -312,23 +313,21 @@ void ComboBox::note_selection_context_deactivated() {
 
 void ComboBox::handle_observer_message(Observable& sender, const Any& message) {
   if (&sender == static_cast<Observable*>(model_.get())) {
-    if (record_for_undo) {
-      if (auto* m = message.as<StringSpliceMessage>()) record_undo_item(create_splice_undo_item(*m));
-      else if (auto* r = message.as<StringRemoveMessage>()) record_undo_item(create_remove_undo_item(*r));
+    if (record_for_undo()) {
+      if (auto* m = message_as<StringSpliceMessage>(message)) record_undo_item(create_splice_undo_item(*m));
+      else if (auto* r = message_as<StringRemoveMessage>(message)) record_undo_item(create_remove_undo_item(*r));
       else record_undo_item(create_generic_undo_item());
     }
-    const String text = model_->to_String();
-    confirm_value_fits_in_max_chars(text);
-    if (!text.empty()) {
-      has_value_ = true;
-      previous_value_for_undo = text;
-    }
+    // Only the size is needed here; the text is made for the error message alone.
+    if (max_chars_ >= 0 && model_->size() > max_chars_) confirm_value_fits_in_max_chars(model_->to_String());
+    if (!model_->empty()) has_value_ = true;
+    follow_model_for_undo(message);
     if (selection_fixed_ == 0) update_single_selection_for_value();
     react_to_state_change();
   } else if (&sender == static_cast<Observable*>(range_.get())) {
     if (quiet_ == 0) queue_event<SelectionChanged>();
     react_to_state_change();
-    if (record_for_undo) combine_typing_undo = false;
+    if (record_for_undo()) end_undo_typing_sequence();
   } else {
     BaseComboBox<String>::handle_observer_message(sender, message);
   }

@@ -109,6 +109,9 @@ public:
   String style_element() const override { return style_element_or(*this, "ComboBox"); }
   Ref<Graphic> create_default_ui_object() override;
 
+protected:
+  bool undo_text_told_by_messages() const override { return model_->tells_every_text_change(); }
+
 private:
   void on_editable_changed(const Any&);
   // The UI's hook after an edit.

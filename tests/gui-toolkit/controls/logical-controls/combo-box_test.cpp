@@ -275,7 +275,7 @@ TEST_F(ComboBoxTest, UndoStack) {
   type(*cb, u"ab");
   // One item after one run of typing: one undo, and a second has nothing to do.
   EXPECT_TRUE(cb->can_undo());
-  EXPECT_EQ(cb->redo_index, 1);
+  EXPECT_EQ(cb->redo_index(), 1);
   cb->undo();
   EXPECT_EQ(text(*cb), "");
   EXPECT_FALSE(cb->can_undo());
@@ -337,7 +337,7 @@ TEST_F(ComboBoxTest, SeededWalkAgainstSnapshots) {
       std::string op;
       auto* list = cb->data_model<DefaultListModel>();
       const int n = list->size();
-      const int r0 = cb->redo_index;
+      const int r0 = cb->redo_index();
       try {
         switch (what) {
           case 0: case 1: op = "type"; cb->type_character(u"abcx"[pick(0, 3)]); break;
@@ -381,7 +381,7 @@ TEST_F(ComboBoxTest, SeededWalkAgainstSnapshots) {
         ASSERT_FALSE(cb->pending_value());
         ASSERT_LE(std::count(ev.begin(), ev.end(), "ValueChanged"), 1);
       }
-      const int r = cb->redo_index;
+      const int r = cb->redo_index();
       const auto size = static_cast<std::size_t>(cb->stack_size());
       if (op == "undo" || op == "redo") {
         if (r != r0) ASSERT_EQ(t, seen[static_cast<std::size_t>(r)]);
@@ -395,7 +395,7 @@ TEST_F(ComboBoxTest, SeededWalkAgainstSnapshots) {
     ASSERT_EQ(text(*cb), seen[0]);
     while (cb->can_redo()) {
       cb->redo();
-      ASSERT_EQ(text(*cb), seen[static_cast<std::size_t>(cb->redo_index)]);
+      ASSERT_EQ(text(*cb), seen[static_cast<std::size_t>(cb->redo_index())]);
     }
   }
 }
