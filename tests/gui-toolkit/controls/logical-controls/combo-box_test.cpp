@@ -84,6 +84,17 @@ TEST_F(ComboBoxTest, ConstructionStoresWhatTheSetterWouldAndRecordsNothing) {
   EXPECT_EQ(ui->take(), (Strings{"dropdown 2"}));  // the built entries, once, when construction ends
 }
 
+// The text fields had the same fault: a multi-line value recorded an item at construction.
+TEST_F(ComboBoxTest, TextFieldConstructionRecordsNothingEither) {
+  auto f = make<TextField>(kw("value", "ab\ncd"));
+  EXPECT_EQ(f->value(), String("ab"));
+  EXPECT_FALSE(f->can_undo());
+  auto p = make<PasswordField>(kw("value", "x\ny"));
+  EXPECT_FALSE(p->can_undo());
+  EXPECT_EQ(test::raised_message<ControlValueException>([] { make<TextField>(kw("value", 3)); }),
+            "Attempting to set TextField to a value of type: int");
+}
+
 TEST_F(ComboBoxTest, TheStringInstanceRefusesOtherEntries) {
   auto cb = make<ComboBox>("a");
   EXPECT_EQ(test::raised_message([&] { cb->append(Any(3)); }), "The type of 3 is not a String");
