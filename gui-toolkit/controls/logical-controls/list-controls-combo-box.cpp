@@ -1,12 +1,14 @@
 #include "gui-toolkit/controls/logical-controls/list-controls-combo-box.h"
 
 #include "gui-toolkit/controls/logical-controls/list-control-uis-dropdown.h"
+#include "package-frame/Names.h"
 #include "platform/core/Message.h"
 
 namespace orvo {
 
 const OptionKey& ComboBox::editable_option = declare_option<ComboBox>(
     "editable?", OptionScope::local, Type::bool_type(), true, &ComboBox::on_editable_changed);
+ORVO_NAME(ComboBox::editable_option, "[local-option ComboBox.editable?]");
 
 void ComboBox::on_editable_changed(const Any&) {
   request_update_commands();

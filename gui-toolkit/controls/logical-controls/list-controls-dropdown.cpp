@@ -6,6 +6,7 @@
 #include "platform/gui-base/DisplayContext.h"
 #include "platform/gui-base/GuiErrors.h"
 #include "platform/gui-base/menus/MenuManager.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -44,6 +45,7 @@ template <>
 const OptionKey& BaseComboBox<Any>::font_size_option = redeclare_option_for<BaseComboBox<Any>>(opt::font_size);
 template <>
 const OptionKey& BaseComboBox<String>::font_size_option = redeclare_option_for<BaseComboBox<String>>(opt::font_size);
+
 
 template <class T>
 void BaseComboBox<T>::check_dropdown_width(const Any& v) {
@@ -239,6 +241,7 @@ template class BaseComboBox<String>;
 
 const OptionKey& DropdownList::halign_option = declare_option<DropdownList>(
     "halign", OptionScope::local, Type::any_type(), "origin", &DropdownList::on_halign_changed);
+ORVO_NAME(DropdownList::halign_option, "[local-option DropdownList.halign]");
 
 void DropdownList::init(Args& args) {
   prompt_.reset();
