@@ -2,6 +2,10 @@
 
 namespace orvo {
 
+BaseComboBoxUI::~BaseComboBoxUI() = default;
+PlaceholderDropdownListUI::~PlaceholderDropdownListUI() = default;
+PlaceholderComboBoxUI::~PlaceholderComboBoxUI() = default;
+
 // ---- DropdownListUI ------------------------------------------------------------------------------------
 
 void DropdownListUI::set_control(MultiUIControlFrame* c) {

@@ -14,7 +14,7 @@ class MenuPane;
 // The part every dropdown UI shares (a mix-in beside the UI's graphic and ControlUI sides).
 class BaseComboBoxUI {
 public:
-  virtual ~BaseComboBoxUI() = default;
+  virtual ~BaseComboBoxUI();
   // The control's items changed: items walks them in order (making each as it is read).
   virtual void change_dropdown(ListItemIterator& items) = 0;
   virtual Distance dropdown_height() const = 0;
@@ -46,6 +46,7 @@ private:
 
 class PlaceholderDropdownListUI : public DropdownListUI {
 public:
+  ~PlaceholderDropdownListUI() override;
   void change_dropdown(ListItemIterator&) override {}
   Distance dropdown_height() const override { return Distance{0}; }
   void draw_as_prompt() override {}
@@ -82,6 +83,7 @@ private:
 
 class PlaceholderComboBoxUI : public ComboBoxUI {
 public:
+  ~PlaceholderComboBoxUI() override;
   void change_dropdown(ListItemIterator&) override {}
   Distance dropdown_height() const override { return Distance{0}; }
   void draw_as_prompt() override {}
