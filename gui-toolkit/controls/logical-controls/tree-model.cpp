@@ -149,19 +149,19 @@ void DefaultTreeNode::init(Args& args) {
 }
 
 TreeNode* DefaultTreeNode::get(int index) {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   if (index < 0 || index >= static_cast<int>(cs.size())) aref_out_of_bounds(index, static_cast<std::ptrdiff_t>(cs.size()));
   return cs[static_cast<std::size_t>(index)].get();
 }
 
 std::pair<TreeNode*, bool> DefaultTreeNode::get_if_exists(int index) {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   if (index < 0 || index >= static_cast<int>(cs.size())) return {nullptr, true};
   return {cs[static_cast<std::size_t>(index)].get(), false};
 }
 
 int DefaultTreeNode::find(const TreeNode& child) {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   const int n = static_cast<int>(cs.size());
   const int hint = child.position_hint_;
   // Outward from the hint: inserts and removals near a node shift it by a little.
@@ -187,7 +187,7 @@ int DefaultTreeNode::find(const TreeNode& child) {
 }
 
 TreeNodes DefaultTreeNode::clone_range(int start, int end) {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   const int n = static_cast<int>(cs.size());
   if (start < 0 || start > n) aref_out_of_bounds(start, n);
   if (end < start || end > n) aref_out_of_bounds(end, n);
@@ -195,7 +195,7 @@ TreeNodes DefaultTreeNode::clone_range(int start, int end) {
 }
 
 TreeNode* DefaultTreeNode::top_of_stack() {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   if (cs.empty()) aref_out_of_bounds(-1, 0);
   return cs.back().get();
 }
@@ -219,7 +219,7 @@ void DefaultTreeNode::detach_from_other_parent(TreeNode& node) {
 }
 
 void DefaultTreeNode::adopt_at(Ref<TreeNode> node, int index) {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   node->position_hint_ = index;
   TreeNode* n = node.get();
   cs.insert(cs.begin() + index, std::move(node));
@@ -249,7 +249,7 @@ void DefaultTreeNode::insert(Ref<TreeNode> node, int index) {
 
 void DefaultTreeNode::set(int index, Ref<TreeNode> node) {
   if (!node) throw_cast_error(Any(), Type::of_class<TreeNode>());
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   if (index < 0 || index >= static_cast<int>(cs.size())) aref_out_of_bounds(index, static_cast<std::ptrdiff_t>(cs.size()));
   if (cs[static_cast<std::size_t>(index)] == node) return;
   check_adoptable(*node);
@@ -261,7 +261,7 @@ void DefaultTreeNode::set(int index, Ref<TreeNode> node) {
   replaced->set_parent(nullptr);
   node->position_hint_ = at;
   TreeNode* n = node.get();
-  internal_children()[static_cast<std::size_t>(at)] = std::move(node);
+  kids()[static_cast<std::size_t>(at)] = std::move(node);
   n->set_parent(this);
   notify_change(TreeModelChangeType::children_changed);
 }
@@ -290,7 +290,7 @@ void DefaultTreeNode::splice_nodes(const TreeNodes& nodes, int index) {
   if (index < 0) index = after;
   if (index > after) aref_out_of_bounds(index, after);
   for (const auto& n : copy) detach_from_other_parent(*n);
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   cs.insert(cs.begin() + index, copy.begin(), copy.end());
   for (std::size_t i = 0; i < copy.size(); ++i) {
     copy[i]->position_hint_ = index + static_cast<int>(i);
@@ -302,7 +302,7 @@ void DefaultTreeNode::splice_nodes(const TreeNodes& nodes, int index) {
 // ---- DefaultTreeNode: removing ------------------------------------------------------------------------
 
 void DefaultTreeNode::remove(int index, int length, bool error_if_missing) {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   const int n = static_cast<int>(cs.size());
   if (index < 0) aref_out_of_bounds(index, n);
   if (length < 0) aref_out_of_bounds(length, n);
@@ -319,7 +319,7 @@ void DefaultTreeNode::remove(int index, int length, bool error_if_missing) {
 }
 
 Ref<TreeNode> DefaultTreeNode::pop() {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   if (cs.empty()) aref_out_of_bounds(-1, 0);
   check_writable();
   Ref<TreeNode> last = cs.back();
@@ -339,9 +339,9 @@ bool DefaultTreeNode::drop_all_children() {
 }
 
 void DefaultTreeNode::clear() {
-  if (internal_children().empty()) return;
+  if (kids().empty()) return;
   check_writable();
-  TreeNodes old = internal_children();  // held until the report is made
+  TreeNodes old = kids();  // held until the report is made
   drop_all_children();
   notify_change(TreeModelChangeType::children_changed);
 }
@@ -349,7 +349,7 @@ void DefaultTreeNode::clear() {
 void DefaultTreeNode::keep_children(const std::vector<bool>& keep) {
   if (std::find(keep.begin(), keep.end(), false) == keep.end()) return;
   check_writable();
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   TreeNodes kept, dropped;
   for (std::size_t i = 0; i < cs.size(); ++i) (keep[i] ? kept : dropped).push_back(cs[i]);
   cs = std::move(kept);
@@ -359,39 +359,39 @@ void DefaultTreeNode::keep_children(const std::vector<bool>& keep) {
 
 void DefaultTreeNode::filter(const TreeNodeProc& keep) {
   // Asked of every child first, so a predicate that raises changes nothing.
-  const TreeNodes cs = internal_children();
+  const TreeNodes cs = kids();
   std::vector<bool> flags(cs.size());
   for (std::size_t i = 0; i < cs.size(); ++i) flags[i] = keep(*cs[i]);
-  if (internal_children() != cs) error("The children of %s changed during TreeNode.filter.", Ref<TreeNode>(this));
+  if (kids() != cs) error("The children of %s changed during TreeNode.filter.", Ref<TreeNode>(this));
   keep_children(flags);
 }
 
 void DefaultTreeNode::filter_keys(const std::function<bool(int)>& keep) {
-  const std::size_t n = internal_children().size();
+  const std::size_t n = kids().size();
   std::vector<bool> flags(n);
   for (std::size_t i = 0; i < n; ++i) flags[i] = keep(static_cast<int>(i));
-  if (internal_children().size() != n) error("The children of %s changed during TreeNode.filter-keys.", Ref<TreeNode>(this));
+  if (kids().size() != n) error("The children of %s changed during TreeNode.filter-keys.", Ref<TreeNode>(this));
   keep_children(flags);
 }
 
 // ---- DefaultTreeNode: reordering ----------------------------------------------------------------------
 
 void DefaultTreeNode::sort(const std::function<bool(TreeNode&, TreeNode&)>& comparison) {
-  if (internal_children().empty()) return;
+  if (kids().empty()) return;
   check_writable();
   // Sorted on a copy: a comparison that raises leaves the order as it was.
-  TreeNodes sorted = internal_children();
+  TreeNodes sorted = kids();
   if (comparison)
     std::stable_sort(sorted.begin(), sorted.end(), [&](const Ref<TreeNode>& a, const Ref<TreeNode>& b) { return comparison(*a, *b); });
   else
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Ref<TreeNode>& a, const Ref<TreeNode>& b) { return default_less(a->node_data(), b->node_data()); });
-  internal_children() = std::move(sorted);
+  kids() = std::move(sorted);
   notify_change(TreeModelChangeType::children_changed);
 }
 
 void DefaultTreeNode::reverse() {
-  TreeNodes& cs = internal_children();
+  TreeNodes& cs = kids();
   if (cs.empty()) return;
   check_writable();
   std::reverse(cs.begin(), cs.end());

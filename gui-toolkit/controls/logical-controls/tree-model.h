@@ -165,7 +165,7 @@ class DefaultTreeNode : public TreeNode {
   // Keyword node-data; rest arguments are TreeNodes, adopted without a report.
   void init(Args& args) override;
 
-  int size() override { return static_cast<int>(internal_children().size()); }
+  int size() override { return static_cast<int>(kids().size()); }
   TreeNode* get(int index) override;
   std::pair<TreeNode*, bool> get_if_exists(int index) override;
   int find(const TreeNode& child) override;
@@ -192,11 +192,14 @@ class DefaultTreeNode : public TreeNode {
   void set_tree_model(TreeModel* m) override;
 
   // The children, read-only (computes a lazy node's children).
-  const TreeNodes& children() { return internal_children(); }
+  const TreeNodes& children() { return kids(); }
 
 protected:
-  // Every child operation goes through it; a lazy node computes its children here.
+  // Every child operation goes through it; a lazy node computes its children here. A subclass that
+  // overrides it sets computes_children_ (LazyTreeNode does), so that plain nodes skip the call.
   virtual TreeNodes& internal_children() { return children_; }
+  TreeNodes& kids() { return computes_children_ ? internal_children() : children_; }
+  bool computes_children_ = false;
   // Takes node out of its parent's list (the parent reports), leaving it without parent.
   void detach_from_other_parent(TreeNode& node);
   // Empties the array, clearing the children's parents; true when there was a child.
@@ -229,7 +232,7 @@ public:
   bool children_computed() const { return children_computed_; }
 
 protected:
-  LazyTreeNode() = default;
+  LazyTreeNode() { computes_children_ = true; }
   // False drops every child (reporting children-changed, also for a node without children), so the
   // next read computes from scratch; true only stores the flag.
   void set_children_computed(bool v);

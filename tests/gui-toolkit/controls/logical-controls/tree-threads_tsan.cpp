@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "gui-toolkit/controls/logical-controls/tree-control.h"
-#include "platform/testing/GuiHarness.h"
+#include "platform/testing/Harness.h"
 
 namespace orvo {
 namespace {
 
 void applet(int rounds, std::vector<std::size_t>& sizes) {
-  test::GuiHarness harness;
+  test::Harness harness;  // per thread; the look and feel is process-wide and only read here
   auto root = make<DefaultTreeNode>(kw("node-data", "R"));
   for (int i = 0; i < 50; ++i) root->append(make<DefaultTreeNode>(kw("node-data", i)));
   auto tree = make<TreeControl>(kw("data-model", make<TreeModel>(kw("root", root))), kw("selection-policy", "multiple"));
