@@ -18,4 +18,11 @@ public:
   String class_name() const override { return String("ValidationException"); }
 };
 
+// A write refused because the record set, the field or the record may not be modified.
+class DataNotModifiable : public DataException {
+public:
+  using DataException::DataException;
+  String class_name() const override { return String("DataNotModifiable"); }
+};
+
 }  // namespace orvo

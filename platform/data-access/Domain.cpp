@@ -153,6 +153,26 @@ int StandardStringDomain::compare_values(const Any& a, const Any& b) const {
   return sign_of(a.as_string(), b.as_string());
 }
 
+// ---- StandardBoolDomain --------------------------------------------------------------------------------
+
+Any StandardBoolDomain::parse(const String& text) const {
+  std::string t;
+  if (trimmed_ascii(text, t)) {
+    for (auto& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (t == "true") return true;
+    if (t == "false") return false;
+  }
+  parse_failed(text);
+}
+
+Any StandardBoolDomain::convert(const Any& value) const {
+  return value.is_null() ? Any() : Any(value.as_bool());
+}
+
+int StandardBoolDomain::compare_values(const Any& a, const Any& b) const {
+  return sign_of(a.as_bool(), b.as_bool());
+}
+
 // ---- StandardAnyDomain ----------------------------------------------------------------------------------
 
 namespace {

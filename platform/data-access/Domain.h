@@ -101,6 +101,18 @@ protected:
   int compare_values(const Any& a, const Any& b) const override;
 };
 
+// Booleans. Parsing takes "true" or "false" in any case, with blanks around; false orders before true.
+class StandardBoolDomain : public Domain {
+public:
+  StandardBoolDomain() { default_value_ = false; }
+  Type value_type() const override { return Type::bool_type(); }
+  Any parse(const String& text) const override;
+  Any convert(const Any& value) const override;
+
+protected:
+  int compare_values(const Any& a, const Any& b) const override;
+};
+
 // Any value. Parsing answers the text as a String. Values of one kind are ordered as that kind is
 // (numbers by value, strings by code units, false before true, date-times by instant); values of
 // different kinds by kind; two unequal objects of no known order raise DataException.

@@ -1,0 +1,38 @@
+// The events a record set sends, synchronously, after each change.
+//
+// RecordAdded, RecordRemoved and RecordModified carry the index of the record (in the set that sends the
+// event) and the record itself. RecordFieldsChanged and RecordSetChanged carry no index (-1):
+// RecordFieldsChanged after a field was added or removed, RecordSetChanged after anything wholesale (a
+// reload, the end of a batch, a new sort or filter of a view).
+#pragma once
+
+#include "platform/core/Args.h"
+#include "platform/core/Event.h"
+
+namespace orvo {
+
+class Record;
+
+class RecordSetEvent : public Event {
+public:
+  // make<RecordAdded>(index, record); the non-indexed events take nothing.
+  void init(Args& args) override;
+  // The index of the record concerned, or -1 when the event names none.
+  int index() const { return index_; }
+  // The record concerned, or null.
+  Record* record() const { return record_.get(); }
+  const Ref<Record>& record_ref() const { return record_; }
+  bool indexed() const { return index_ >= 0; }
+
+private:
+  int index_ = -1;
+  Ref<Record> record_;
+};
+
+class RecordAdded : public RecordSetEvent {};
+class RecordRemoved : public RecordSetEvent {};
+class RecordModified : public RecordSetEvent {};
+class RecordFieldsChanged : public RecordSetEvent {};
+class RecordSetChanged : public RecordSetEvent {};
+
+}  // namespace orvo
