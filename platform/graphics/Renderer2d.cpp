@@ -6,6 +6,9 @@ namespace {
 constexpr double metres_per_px = 0.0254 / 96;
 }
 
+String Pixmap::object_describe() const { return name_; }
+Renderer2d::~Renderer2d() = default;
+
 double RecordingRenderer::px_x(Distance d) const { return (d.metres + origin_x().metres) / metres_per_px; }
 double RecordingRenderer::px_y(Distance d) const { return (d.metres + origin_y().metres) / metres_per_px; }
 

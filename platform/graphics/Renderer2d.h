@@ -24,7 +24,7 @@ public:
   int width() const { return width_; }
   int height() const { return height_; }
   const String& name() const { return name_; }
-  String object_describe() const override { return name_; }
+  String object_describe() const override;
 
 private:
   int width_, height_;
@@ -35,7 +35,7 @@ enum class LineStyle : unsigned char { solid, dotted };
 
 class Renderer2d {
 public:
-  virtual ~Renderer2d() = default;
+  virtual ~Renderer2d();
 
   // Fills the rectangle with its top left corner at (x, y).
   virtual void fill_rect(const FillPattern& fill, Distance x, Distance y, Distance w, Distance h) = 0;

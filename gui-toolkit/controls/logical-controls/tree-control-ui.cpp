@@ -34,6 +34,9 @@ void TreeControlUI::on_focus_out(FocusOut& e) {
   ControlUIOf<Frame>::on_focus_out(e);
 }
 
+PlaceholderTreeControlUI::~PlaceholderTreeControlUI() = default;
+DefaultTreeIcon::~DefaultTreeIcon() = default;
+
 TreeControl* TreeControlUI::tree_control() const { return dynamic_cast<TreeControl*>(control()); }
 
 // ---- TreeItem -----------------------------------------------------------------------------------------
@@ -85,6 +88,11 @@ const OptionKey& DefaultTreeItem::selected_background_hook = add_option_handler<
     "selected-background", OptionScope::nonlocal, &DefaultTreeItem::on_selected_look_changed);
 const OptionKey& DefaultTreeItem::selected_color_hook = add_option_handler<DefaultTreeItem>(
     "selected-color", OptionScope::nonlocal, &DefaultTreeItem::on_selected_look_changed);
+ORVO_NAME(DefaultTreeItem::spacing_option, "[local-option DefaultTreeItem.spacing]");
+ORVO_NAME(DefaultTreeItem::valign_option, "[local-option DefaultTreeItem.valign]");
+ORVO_NAME(DefaultTreeItem::vstretch_option, "[local-option DefaultTreeItem.vstretch?]");
+ORVO_NAME(DefaultTreeItem::selected_background_hook, "[{proc} inside DefaultTreeItem]");
+ORVO_NAME(DefaultTreeItem::selected_color_hook, "[{proc} inside DefaultTreeItem.selected-color]");
 
 void DefaultTreeItem::on_spacing_changed(const Any& v) {
   if (hbox_) hbox_->set_option(opt::spacing, v);

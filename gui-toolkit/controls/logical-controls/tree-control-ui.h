@@ -39,7 +39,10 @@ private:
   bool focus_ = false;
 };
 
-class PlaceholderTreeControlUI : public TreeControlUI {};
+class PlaceholderTreeControlUI : public TreeControlUI {
+public:
+  ~PlaceholderTreeControlUI() override;
+};
 
 // The label text rule of TreeControlUI.get-node-label-text.
 String tree_node_label_text(TreeNode& node);
@@ -59,8 +62,11 @@ public:
 
   // Each is false (or does nothing) without a control.
   virtual bool selected() const;
+  ORVO_NAME(TreeItem::selected, "selected?");
   virtual bool current() const;
+  ORVO_NAME(TreeItem::current, "current?");
   virtual bool expanded() const;
+  ORVO_NAME(TreeItem::expanded, "expanded?");
   virtual bool selectable() const { return true; }
   virtual void fire_action();
   // Collapses an expanded node, else expands it.
@@ -87,7 +93,7 @@ class DefaultTreeItem;
 // The side of a graphic that makes it an item's icon.
 class DefaultTreeIcon {
 public:
-  virtual ~DefaultTreeIcon() = default;
+  virtual ~DefaultTreeIcon();
   DefaultTreeItem* item() const { return item_; }
   void set_item(DefaultTreeItem* i) { item_ = i; }
   virtual void refresh() {}

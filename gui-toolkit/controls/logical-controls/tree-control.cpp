@@ -10,6 +10,10 @@ namespace orvo {
 
 // ---- TreeNodeSet --------------------------------------------------------------------------------------
 
+TreeNodeSet::~TreeNodeSet() { clear(); }
+TreeSelection::~TreeSelection() = default;
+CurrentNodeChanged::~CurrentNodeChanged() = default;
+
 bool TreeNodeSet::insert(TreeNode* n) {
   if (!set_.insert(n).second) return false;
   n->retain();
@@ -49,6 +53,11 @@ const OptionKey& TreeControl::tree_connector_width_option = declare_option<TreeC
     "tree-connector-width", OptionScope::local, Type::any_type(), Distance{0.0254 / 96},
     &TreeControl::on_state_option_changed, &TreeControl::verify_connector_width);
 const OptionKey& TreeControl::font_size_option = redeclare_option_for<TreeControl>(opt::font_size);
+ORVO_NAME(TreeControl::display_root_option, "[local-option TreeControl.display-root?]");
+ORVO_NAME(TreeControl::display_toggle_buttons_option, "[local-option TreeControl.display-toggle-buttons?]");
+ORVO_NAME(TreeControl::indentation_option, "[local-option TreeControl.indentation]");
+ORVO_NAME(TreeControl::tree_connector_width_option, "[local-option TreeControl.tree-connector-width]");
+ORVO_NAME(TreeControl::font_size_option, "[nonlocal-option TreeControl.font-size]");
 
 void TreeControl::verify_indentation(const Any& v) { verify_any_is_distance_type(v, "indentation"); }
 void TreeControl::verify_connector_width(const Any& v) { verify_any_is_distance_type(v, "tree-connector-width"); }

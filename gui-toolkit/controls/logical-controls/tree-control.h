@@ -27,6 +27,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "package-frame/Names.h"
 #include "gui-toolkit/controls/logical-controls/selection.h"
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "gui-toolkit/controls/logical-controls/tree-model.h"
@@ -42,7 +43,7 @@ class TreeControlUI;
 class TreeNodeSet : public Object {
 public:
   TreeNodeSet() = default;
-  ~TreeNodeSet() override { clear(); }
+  ~TreeNodeSet() override;
 
   bool contains(const TreeNode* n) const { return set_.count(const_cast<TreeNode*>(n)) != 0; }
   // True when the set grew.
@@ -68,6 +69,7 @@ private:
 class TreeSelection : public Selection {
 public:
   TreeSelection() : nodes_(make<TreeNodeSet>()) {}
+  ~TreeSelection() override;
   bool empty() const override { return nodes_->empty(); }
   TreeNodeSet& nodes() { return *nodes_; }
   const TreeNodeSet& nodes() const { return *nodes_; }
@@ -76,7 +78,10 @@ private:
   Ref<TreeNodeSet> nodes_;
 };
 
-class CurrentNodeChanged : public GuiEvent {};
+class CurrentNodeChanged : public GuiEvent {
+public:
+  ~CurrentNodeChanged() override;
+};
 
 using TreeItemCreationProc = std::function<Ref<TreeItem>(TreeNode&)>;
 

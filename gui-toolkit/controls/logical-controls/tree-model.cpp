@@ -34,6 +34,9 @@ void TreeModel::init(Args& args) {
   set_read_only(read_only);
 }
 
+bool TreeModel::read_only() const { return read_only_; }
+bool TreeModel::batch_notify() const { return batch_notify_; }
+
 void TreeModel::set_root(Ref<TreeNode> r) {
   if (r == root_) return;
   const bool saved = batch_notify_;
@@ -441,6 +444,8 @@ TreeNodes& LazyTreeNode::internal_children() {
   }
   return children_;
 }
+
+bool LazyTreeNode::children_computed() const { return children_computed_; }
 
 void LazyTreeNode::refresh_children() {
   if (children_computed_) wrapped_compute_children(false);

@@ -27,6 +27,7 @@
 #include <functional>
 #include <vector>
 
+#include "package-frame/Names.h"
 #include "platform/core/Args.h"
 #include "platform/util/Observer.h"
 
@@ -69,9 +70,11 @@ class TreeModel : public Object, public Observable {
   // Nothing when r is the root already; else, batching for the duration (one bulk-changes message at the
   // end unless an outer batch is on), the old root leaves the model and r joins it.
   virtual void set_root(Ref<TreeNode> r);
-  bool read_only() const { return read_only_; }
+  bool read_only() const;
   virtual void set_read_only(bool v) { read_only_ = v; }
-  bool batch_notify() const { return batch_notify_; }
+  ORVO_NAME(TreeModel::read_only, "read-only?");
+  bool batch_notify() const;
+  ORVO_NAME(TreeModel::batch_notify, "batch-notify?");
   // Going from true to false sends one bulk-changes message.
   virtual void set_batch_notify(bool v);
   // Drops the change while batching, else notifies the observers with it.
@@ -122,6 +125,7 @@ public:
 
   // --- the node
   bool read_only() const;
+  ORVO_NAME(TreeNode::read_only, "read-only?");
   const Any& node_data() const { return node_data_; }
   // Nothing when v equals the current value; else stores it and reports node-changed.
   virtual void set_node_data(const Any& v);
@@ -229,7 +233,8 @@ public:
   void init(Args& args) override;
   // Recomputes the children when they were computed, else computes them.
   void refresh_children();
-  bool children_computed() const { return children_computed_; }
+  bool children_computed() const;
+  ORVO_NAME(LazyTreeNode::children_computed, "children-computed?");
 
 protected:
   LazyTreeNode() { computes_children_ = true; }
