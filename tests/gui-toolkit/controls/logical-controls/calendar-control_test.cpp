@@ -100,7 +100,7 @@ TEST_F(CalendarTest, SetDisplayMonthYearChecksTheMonthAndStaysInTheRange) {
   EXPECT_EQ(shown(*c), "2027-5");  // August 2027 is after the range: the max's month
   c->set_display_month_year(-1, 2026);
   EXPECT_EQ(shown(*c), "2026-5");  // only the year given: the month stays
-  c->set_display_month_year(2);
+  c->set_display_month_year(2, 2027);
   EXPECT_EQ(shown(*c), "2027-2");
   c->set_display_month_year(1, 2020);
   EXPECT_EQ(shown(*c), "2026-3");
