@@ -64,6 +64,8 @@ bool Locale::equals(const Object& other) const {
 
 String Locale::class_name() const { return "Locale"; }
 
+DateTimeFormatter::~DateTimeFormatter() = default;
+
 DateTimeFormatter::DateTimeFormatter(Ref<Locale> locale) : locale_(std::move(locale)) {
   UErrorCode status = U_ZERO_ERROR;
   icu::DateFormatSymbols symbols(icu_locale(locale_->name()), status);

@@ -40,6 +40,7 @@ private:
 class DateTimeFormatter : public Object {
 public:
   explicit DateTimeFormatter(Ref<Locale> locale);
+  ~DateTimeFormatter() override;
 
   const Ref<Locale>& locale() const { return locale_; }
   const std::vector<String>& month_names() const { return month_names_; }

@@ -17,6 +17,8 @@ bool same_day_ref(const Ref<DateTime>& a, const Ref<DateTime>& b) {
 }
 }  // namespace
 
+DateDataModelMessage::~DateDataModelMessage() = default;
+
 void DateDataModel::init(Args& args) {
   auto& pos = args.positional();
   ORVO_ASSERT(pos.size() == 2 || pos.size() == 3, "args.size == 3");

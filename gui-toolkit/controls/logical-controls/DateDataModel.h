@@ -13,7 +13,10 @@
 namespace orvo {
 
 // "The model changed": observers read the model again.
-class DateDataModelMessage : public Object {};
+class DateDataModelMessage : public Object {
+public:
+  ~DateDataModelMessage() override;
+};
 
 class DateDataModel : public Object, public Observable {
   ORVO_MADE_BY_MAKE(DateDataModel)

@@ -4,6 +4,9 @@
 
 namespace orvo {
 
+CalendarControlUI::~CalendarControlUI() = default;
+PlaceholderCalendarControlUI::~PlaceholderCalendarControlUI() = default;
+
 CalendarControl* CalendarControlUI::calendar_control() const { return dynamic_cast<CalendarControl*>(control()); }
 
 }  // namespace orvo

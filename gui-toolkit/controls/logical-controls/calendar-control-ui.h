@@ -11,6 +11,7 @@ class CalendarControl;
 
 class CalendarControlUI : public ControlUIOf<Frame> {
 public:
+  ~CalendarControlUI() override;
   // The control this UI object draws, or null while it has none.
   CalendarControl* calendar_control() const;
   // The control's `holidays` option changed.
@@ -20,6 +21,7 @@ public:
 // Stands in while the look and feel supplies no calendar UI: draws nothing.
 class PlaceholderCalendarControlUI : public CalendarControlUI {
 public:
+  ~PlaceholderCalendarControlUI() override;
   void note_holidays_changed() override {}
 };
 

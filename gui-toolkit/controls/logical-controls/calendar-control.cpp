@@ -3,6 +3,7 @@
 #include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "platform/gui-base/Background.h"
 #include "platform/graphics/Gradient.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -62,6 +63,23 @@ ORVO_CALENDAR_COLOR(holiday_background_option, "calendar-control-holiday-backgro
 ORVO_CALENDAR_COLOR(holiday_color_option, "calendar-control-holiday-color");
 ORVO_CALENDAR_COLOR(selected_day_color_option, "calendar-control-selected-day-color");
 #undef ORVO_CALENDAR_COLOR
+
+ORVO_NAME(CalendarControl::holidays_option, "[local-option CalendarControl.holidays]");
+ORVO_NAME(CalendarControl::day_proc_option, "[local-option CalendarControl.day-proc]");
+ORVO_NAME(CalendarControl::weekday_proc_option, "[local-option CalendarControl.weekday-proc]");
+ORVO_NAME(CalendarControl::weeknumber_proc_option, "[local-option CalendarControl.weeknumber-proc]");
+ORVO_NAME(CalendarControl::navigation_changes_value_option, "[local-option CalendarControl.navigation-changes-value?]");
+ORVO_NAME(CalendarControl::show_adjacent_dates_option, "[local-option CalendarControl.show-adjacent-dates?]");
+ORVO_NAME(CalendarControl::show_date_controls_option, "[local-option CalendarControl.show-date-controls?]");
+ORVO_NAME(CalendarControl::show_week_of_year_option, "[local-option CalendarControl.show-week-of-year?]");
+ORVO_NAME(CalendarControl::takes_focus_handler_, "[{proc} inside CalendarControl]");
+ORVO_NAME(CalendarControl::header_background_option, "[nonlocal-option CalendarControl.calendar-control-header-background]");
+ORVO_NAME(CalendarControl::header_color_option, "[nonlocal-option CalendarControl.calendar-control-header-color]");
+ORVO_NAME(CalendarControl::today_background_option, "[nonlocal-option CalendarControl.calendar-control-today-background]");
+ORVO_NAME(CalendarControl::today_color_option, "[nonlocal-option CalendarControl.calendar-control-today-color]");
+ORVO_NAME(CalendarControl::holiday_background_option, "[nonlocal-option CalendarControl.calendar-control-holiday-background]");
+ORVO_NAME(CalendarControl::holiday_color_option, "[nonlocal-option CalendarControl.calendar-control-holiday-color]");
+ORVO_NAME(CalendarControl::selected_day_color_option, "[nonlocal-option CalendarControl.calendar-control-selected-day-color]");
 
 void CalendarControl::check_holidays(const Any& v) {
   if (v.is_null()) return;

@@ -4,6 +4,9 @@
 
 namespace orvo {
 
+DateFieldUI::~DateFieldUI() = default;
+PlaceholderDateFieldUI::~PlaceholderDateFieldUI() = default;
+
 DateField* DateFieldUI::date_field() const { return dynamic_cast<DateField*>(control()); }
 
 }  // namespace orvo

@@ -11,6 +11,7 @@ class DateField;
 
 class DateFieldUI : public ControlUIOf<Frame> {
 public:
+  ~DateFieldUI() override;
   // The control this UI object belongs to, or null while it has none.
   DateField* date_field() const;
   // The visual that takes the key focus: the UI object itself.
@@ -22,6 +23,7 @@ public:
 // Stands in while the look and feel supplies no date field UI: draws nothing, shows no calendar.
 class PlaceholderDateFieldUI : public DateFieldUI {
 public:
+  ~PlaceholderDateFieldUI() override;
   void show_calendar() override {}
   void hide_calendar() override {}
 };

@@ -5,6 +5,7 @@
 #include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/data-access/DataException.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -63,6 +64,13 @@ const OptionKey& DateField::show_spin_buttons_option = declare_option<DateField>
     "show-spin-buttons?", OptionScope::local, Type::bool_type(), false, &DateField::on_state_option);
 const OptionKey& DateField::takes_focus_handler_ =
     add_option_handler<DateField>("takes-focus?", OptionScope::local, &DateField::on_state_option);
+
+ORVO_NAME(DateField::date_format_spec_option, "[local-option DateField.date-format-spec]");
+ORVO_NAME(DateField::format_spec_option, "[local-option DateField.format-spec]");
+ORVO_NAME(DateField::parse_spec_option, "[local-option DateField.parse-spec]");
+ORVO_NAME(DateField::separators_option, "[local-option DateField.separators]");
+ORVO_NAME(DateField::show_spin_buttons_option, "[local-option DateField.show-spin-buttons?]");
+ORVO_NAME(DateField::takes_focus_handler_, "[{proc} inside DateField]");
 
 void DateField::check_format_spec(const Any& v) {
   if (!v.is_null() && !is_format_procedure(v)) invalid_option_value("format-spec", v);
