@@ -39,6 +39,7 @@ int TextStyle::attribute_of(const String& key) {
 }
 
 void TextStyle::init(Args& args) {
+  if (args.empty()) return;  // clones and default styles: nothing to look up
   if (auto i = args.take("index")) index = i->as_int();
   for (int a = 0; a < attribute_count; ++a)
     if (auto v = args.take(key_name(a))) set_attribute(a, *v);
@@ -745,11 +746,18 @@ void RichTextStringDataModel::remove(int index, int length, bool error_if_missin
 void RichTextStringDataModel::remove_from_runs(int start, int length) {
   if (length <= 0) return;
   const int end = start + length;
+  if (start == 0 && end == size()) {  // every run goes, one by one or at once
+    runs_.clear();
+    runs_.insert(0, TextStyle::default_style(0), 0);
+    return;
+  }
   const StyleRunTree::Run first = runs_.find(start - 1);
-  const StyleRunTree::Run last = runs_.find(end);
+  // The run holding the end is the first one unless the end reaches that run's limit (and a run follows).
+  const bool within = end < first.limit() || first.position + 1 == runs_.count();
+  const StyleRunTree::Run last = within ? first : runs_.find(end);
   if (first.position == last.position) {
     if (start == first.start && end == first.limit()) runs_.erase(first.position);
-    else runs_.add_length(first.position, -length);
+    else runs_.grow_at(start - 1, -length);
   } else {
     std::size_t from = first.position;
     if (first.start < start) runs_.add_length(from++, start - first.limit());
