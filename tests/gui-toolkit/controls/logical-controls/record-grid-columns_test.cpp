@@ -357,7 +357,7 @@ TEST_F(RecordGridColumnsTest, UIAndOptionsOfTheGrid) {
   grid->set_record_source(set);
   ui2->notes.clear();
   set->get(0).set("c", "y");
-  grid->set_filter(Ref<RecordFilter>(new RecordFilter()));
+  grid->set_filter(make<RecordFilter>());
   EXPECT_EQ(ui2->notes, (Strings{"RecordModified", "filter", "RecordSetChanged"}));
   EXPECT_TRUE(grid->get_test_property("rows").equals(1));
   EXPECT_TRUE(grid->get_test_property("columns").equals(1));
