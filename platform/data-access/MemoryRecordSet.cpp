@@ -110,6 +110,25 @@ void MemoryRecordSet::remove(MemoryRecord& r) {
   announce(make<RecordRemoved>(static_cast<int>(i), keep));
 }
 
+void MemoryRecordSet::delete_records(const std::vector<Ref<Record>>& records) {
+  if (records.empty()) return;
+  check_modifiable();
+  Ref<MemoryRecordSet> keep_set(this);
+  std::vector<Ref<Record>> keep(records);  // a record leaving the set may hold its last reference here
+  std::size_t n = 0;
+  for (; n < records.size(); ++n) {
+    auto* m = dynamic_cast<MemoryRecord*>(records[n].get());
+    if (!m || m->set_ != this || m->deleted()) break;
+    m->index_ = -1;  // a record given twice is deleted by then, as it would be one by one
+  }
+  if (n > 0) {
+    std::erase_if(records_, [](const Ref<MemoryRecord>& r) { return r->index_ < 0; });
+    renumber_from(0);
+    announce(make<RecordSetChanged>());
+  }
+  for (std::size_t i = n; i < records.size(); ++i) records[i]->delete_();
+}
+
 void MemoryRecordSet::renumber_from(std::size_t i) {
   for (; i < records_.size(); ++i) records_[i]->index_ = static_cast<std::ptrdiff_t>(i);
 }
