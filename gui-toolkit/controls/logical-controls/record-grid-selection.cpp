@@ -25,7 +25,8 @@ void RecordGridRegion::init(Args& args) {
 // region are always ints.
 void RecordGridRegion::set(std::int64_t fr, std::int64_t fc, std::int64_t rc, std::int64_t cc, std::int64_t ra,
                            std::int64_t ca) {
-  if (fr < 0 || fc < 0 || rc < 1 || cc < 1 || fr + rc - 1 > INT_MAX || fc + cc - 1 > INT_MAX)
+  if (fr < 0 || fc < 0 || rc < 1 || cc < 1 || rc > INT_MAX || cc > INT_MAX || fr + rc - 1 > INT_MAX ||
+      fc + cc - 1 > INT_MAX)
     error("Invalid RecordGridRegion specification.");
   first_row = static_cast<int>(fr);
   first_column = static_cast<int>(fc);

@@ -59,7 +59,6 @@ public:
 
   // --- the selection
   RecordGridSelection* selection() override { return selection_.get(); }
-  const RecordGridSelection& selection() const { return *selection_; }
   Graphic* container() const override { return const_cast<RecordGrid*>(this); }
   bool record_selection_enabled() const { return get_bool(record_selection_enabled_option); }
   bool column_selection_enabled() const { return get_bool(column_selection_enabled_option); }
