@@ -1,20 +1,28 @@
-// List models with two list boxes attached, beside plain std::vector baselines doing the same work:
-// a value array and, per control, an array of heap items that carry their index and selection flag.
+// List models with 0, 1 or 2 list boxes attached, beside a plain baseline doing the same logical work in
+// the same run: a std::vector<std::u16string> of the values and, per list, a byte per value for the
+// selection. The work and the names match the Qt peer's list benchmarks (list/<op>/n:<n>/<impl>), so the two
+// runs read side by side: impl `base` is the baseline, `orvo+Kbox` the project with K list boxes.
 //
-// Sizes 10^5 and 10^6. The counters "bytes_per_value" give the memory that one value costs in the model and
-// both list boxes together (allocator usable sizes, from a counting operator new).
+// Values are "Item 1234567" strings (scrambled digits), set and inserted values "Edit ...". Each list box
+// has a rendered UI that shows its first rows and draws them after the operation, as a view on screen
+// does: drawing makes the items of the rows it shows. Fixtures are built before each iteration and destroyed after it, untimed; the events the
+// operation queued are delivered inside the timed part. The counter bytes_per_value of list/memory gives
+// the memory one value costs in the model and its list boxes (allocator usable sizes, from a counting
+// operator new).
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
-#include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "gui-toolkit/controls/logical-controls/list-control-uis.h"
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
+#include "platform/core/Event.h"
 
 // ---- Allocation counting -------------------------------------------------------------------------------
 
@@ -41,352 +49,201 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 namespace orvo {
 namespace {
 
-// ---- The project: a model and two list boxes -----------------------------------------------------------
+constexpr int kBig = 1000000, kSmall = 100000, kFrontOps = 10000;
+
+// "Item 0123456": 7 scrambled digits after a prefix, so a sort has real work to do.
+std::u16string label(std::uint32_t i, const char16_t* prefix) {
+  std::u16string s(prefix);
+  std::uint32_t v = static_cast<std::uint32_t>((std::uint64_t(i) * 2654435761u) % 10000000u);
+  char16_t d[7];
+  for (int k = 6; k >= 0; --k, v /= 10) d[k] = static_cast<char16_t>(u'0' + v % 10);
+  return s.append(d, 7);
+}
+
+struct Data {
+  std::vector<std::u16string> a, b;  // the fill, and what sets and inserts bring in
+  std::vector<Any> qa, qb;           // the same as runtime values
+  Data() {
+    for (int i = 0; i < kBig; ++i) {
+      a.push_back(label(static_cast<std::uint32_t>(i), u"Item "));
+      b.push_back(label(static_cast<std::uint32_t>(i), u"Edit "));
+      qa.emplace_back(String(a.back()));
+      qb.emplace_back(String(b.back()));
+    }
+  }
+};
+const Data& data() {
+  static const Data d;
+  return d;
+}
+
+// A UI on screen. It shows the first rows and draws after the operation, as a view repaints on the next
+// turn of the event loop: drawing makes the items of the rows it shows and reads their text.
+struct ShownRowsUI : PlaceholderListBoxUI {
+  static constexpr int kRows = 24;
+  void rebuild_list() override { dirty = true; }
+  void setup_item(int i) override { dirty |= i < kRows; }
+  void teardown_item(int i) override { dirty |= i < kRows; }
+  void notify_item_selected(ListItem& item) override { dirty |= item.index() < kRows; }
+  void notify_range_selected(int lower, int, bool) override { dirty |= lower < kRows; }
+  void paint() {
+    if (!dirty) return;
+    dirty = false;
+    for (int i = 0; i < kRows && i < list_box()->for_loop_count(); ++i)
+      benchmark::DoNotOptimize(list_box()->get(i)->get_text());
+  }
+  bool dirty = false;
+};
+
+// ---- The project: a model and K list boxes -------------------------------------------------------------
 
 struct Lists {
   Ref<DefaultListModel> model;
-  Ref<ListBox> a, b;
+  std::vector<Ref<ListBox>> boxes;
 
-  explicit Lists(int n, bool shuffled = false) {
+  Lists(int fill, int k) {
     Args values;
-    std::mt19937 rng(7);
-    for (int i = 0; i < n; ++i) values.add(shuffled ? static_cast<int>(rng() % 1000000) : i);
+    for (int i = 0; i < fill; ++i) values.add(data().qa[static_cast<std::size_t>(i)]);
     model = make_with<DefaultListModel>(std::move(values));
-    a = make<ListBox>(kw("data-model", model));
-    b = make<ListBox>(kw("data-model", model));
+    for (int i = 0; i < k; ++i) {
+      auto ui = make<ShownRowsUI>();
+      boxes.push_back(make<ListBox>(kw("data-model", model), kw("ui-object", ui)));
+      ui->set_size(LayoutContext{}, GRect{});  // rendered
+    }
+    paint();
+  }
+  void paint() {
+    for (auto& box : boxes) static_cast<ShownRowsUI*>(box->list_box_ui())->paint();
   }
 };
 
-// ---- The baseline: the same arrays, kept by hand ------------------------------------------------------
+// ---- The baseline --------------------------------------------------------------------------------------
 
-struct PlainItem {
-  orvo::Any value;
-  int index;
-  bool selected = false;
+struct Base {
+  std::vector<std::u16string> items;
+  std::vector<char> selected;  // the selection as a bitmap
+  explicit Base(int fill) : items(data().a.begin(), data().a.begin() + fill), selected(static_cast<std::size_t>(fill)) {}
 };
 
-struct Plain {
-  std::vector<Any> values;
-  std::vector<std::unique_ptr<PlainItem>> a, b;
+enum Prep { kNone, kSelectAll };  // untimed, after filling
 
-  explicit Plain(int n, bool shuffled = false) {
-    std::mt19937 rng(7);
-    for (int i = 0; i < n; ++i) push_back(shuffled ? static_cast<int>(rng() % 1000000) : i);
+template <class Fixture, class Make, class Op>
+void each_fresh(benchmark::State& st, const Make& make_fixture, const Op& op) {
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::unique_ptr<Fixture> fx = make_fixture();
+    EventQueue::current().run_until_idle();
+    st.ResumeTiming();
+    op(*fx);
+    EventQueue::current().run_until_idle();
+    st.PauseTiming();
+    fx.reset();
+    st.ResumeTiming();
   }
-  void push_back(const Any& v) {
-    values.push_back(v);
-    for (auto* items : {&a, &b}) items->push_back(std::make_unique<PlainItem>(PlainItem{v, static_cast<int>(items->size())}));
-  }
-  void insert_front(const Any& v) {
-    values.insert(values.begin(), v);
-    for (auto* items : {&a, &b}) {
-      items->insert(items->begin(), std::make_unique<PlainItem>(PlainItem{v, 0}));
-      for (std::size_t i = 0; i < items->size(); ++i) (*items)[i]->index = static_cast<int>(i);
-    }
-  }
-  void remove(int index, int length) {
-    values.erase(values.begin() + index, values.begin() + index + length);
-    for (auto* items : {&a, &b}) {
-      items->erase(items->begin() + index, items->begin() + index + length);
-      for (std::size_t i = static_cast<std::size_t>(index); i < items->size(); ++i) (*items)[i]->index = static_cast<int>(i);
-    }
-  }
-  void set(int index, const Any& v) {
-    values[static_cast<std::size_t>(index)] = v;
-    for (auto* items : {&a, &b}) (*items)[static_cast<std::size_t>(index)] = std::make_unique<PlainItem>(PlainItem{v, index});
-  }
-  void rebuild() {
-    for (auto* items : {&a, &b}) {
-      items->clear();
-      for (std::size_t i = 0; i < values.size(); ++i)
-        items->push_back(std::make_unique<PlainItem>(PlainItem{values[i], static_cast<int>(i)}));
-    }
-  }
-};
-
-constexpr int kEdits = 100;  // edits at the front per iteration: each moves the whole list
-
-// ---- Append --------------------------------------------------------------------------------------------
-
-void BM_Append_Lists(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    Lists l(0);
-    for (int i = 0; i < n; ++i) l.model->append(i);
-    benchmark::DoNotOptimize(l.a->list_items().size());
-    state.PauseTiming();
-    { Lists gone = std::move(l); }
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_Append_Vector(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    Plain p(0);
-    for (int i = 0; i < n; ++i) p.push_back(i);
-    benchmark::DoNotOptimize(p.a.data());
-    state.PauseTiming();
-    { Plain gone = std::move(p); }
-    state.ResumeTiming();
+// impl -1 is the baseline; impl k >= 0 is a DefaultListModel with k list boxes.
+template <class ListsOp, class BaseOp>
+void add(const char* op, int n, int fill, Prep prep, std::vector<int> impls, int iters, ListsOp l, BaseOp b) {
+  for (int impl : impls) {
+    std::string name = std::string("list/") + op + "/n:" + std::to_string(n) + "/" +
+                       (impl < 0 ? "base" : "orvo+" + std::to_string(impl) + "box");
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& st) {
+      if (impl < 0)
+        each_fresh<Base>(st, [=] {
+          auto x = std::make_unique<Base>(fill);
+          if (prep == kSelectAll) std::fill(x->selected.begin(), x->selected.end(), 1);
+          return x;
+        }, [=](Base& x) { b(x, n); });
+      else
+        each_fresh<Lists>(st, [=] {
+          auto x = std::make_unique<Lists>(fill, impl);
+          if (prep == kSelectAll) x->boxes[0]->select_all_items();
+          return x;
+        }, [=](Lists& x) { l(x, n); x.paint(); });
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iters);
   }
-  state.SetItemsProcessed(state.iterations() * n);
 }
 
-// ---- Insert and remove at the front --------------------------------------------------------------------
-
-void BM_InsertFront_Lists(benchmark::State& state) {
-  Lists l(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (int i = 0; i < kEdits; ++i) l.model->insert(-i, 0);
-    state.PauseTiming();
-    l.model->remove(0, kEdits);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kEdits);
-}
-
-void BM_InsertFront_Vector(benchmark::State& state) {
-  Plain p(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (int i = 0; i < kEdits; ++i) p.insert_front(-i);
-    state.PauseTiming();
-    p.remove(0, kEdits);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kEdits);
-}
-
-// A hundred removals at the front, one report each, then the values put back in one splice (timed too:
-// removals may leave work for the next insertion).
-void BM_RemoveFront_Lists(benchmark::State& state) {
-  Lists l(static_cast<int>(state.range(0)));
-  const std::vector<Any> back(kEdits, Any(0));
-  for (auto _ : state) {
-    for (int i = 0; i < kEdits; ++i) l.model->remove(0);
-    l.model->splice(back, 0);
-  }
-  state.SetItemsProcessed(state.iterations() * kEdits);
-}
-
-void BM_RemoveFront_Vector(benchmark::State& state) {
-  Plain p(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (int i = 0; i < kEdits; ++i) p.remove(0, 1);
-    // One splice: the values and, per list, the items and their renumbering.
-    p.values.insert(p.values.begin(), kEdits, Any(0));
-    for (auto* items : {&p.a, &p.b}) {
-      std::vector<std::unique_ptr<PlainItem>> made;
-      for (int i = 0; i < kEdits; ++i) made.push_back(std::make_unique<PlainItem>(PlainItem{Any(0), i}));
-      items->insert(items->begin(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
-      for (std::size_t i = 0; i < items->size(); ++i) (*items)[i]->index = static_cast<int>(i);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kEdits);
-}
-
-// Half the list in one call.
-void BM_RemoveHalf_Lists(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto l = std::make_unique<Lists>(n);
-    state.ResumeTiming();
-    l->model->remove(n / 4, n / 2);
-    state.PauseTiming();
-    l.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * (n / 2));
-}
-
-void BM_RemoveHalf_Vector(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto p = std::make_unique<Plain>(n);
-    state.ResumeTiming();
-    p->remove(n / 4, n / 2);
-    state.PauseTiming();
-    p.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * (n / 2));
-}
-
-// ---- Set every value -----------------------------------------------------------------------------------
-
-void BM_SetAll_Lists(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Lists l(n);
-  for (auto _ : state)
-    for (int i = 0; i < n; ++i) l.model->set(i, i + 1);
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_SetAll_Vector(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Plain p(n);
-  for (auto _ : state)
-    for (int i = 0; i < n; ++i) p.set(i, i + 1);
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-// ---- Sort ----------------------------------------------------------------------------------------------
-
-void BM_Sort_Lists(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto l = std::make_unique<Lists>(n, true);
-    state.ResumeTiming();
-    l->model->sort();
-    state.PauseTiming();
-    l.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_Sort_Vector(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto p = std::make_unique<Plain>(n, true);
-    state.ResumeTiming();
-    std::stable_sort(p->values.begin(), p->values.end(), default_less);
-    p->rebuild();
-    state.PauseTiming();
-    p.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-// ---- Select all and walk the selection -----------------------------------------------------------------
-
-void BM_SelectAllIterate_Lists(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Lists l(n);
-  for (auto _ : state) {
-    long long sum = 0;
-    for (ListBox* c : {l.a.get(), l.b.get()}) {
-      c->select_all_items();
-      auto it = c->selected_indices();
-      for (auto [i, end] = it->read_one(); !end; std::tie(i, end) = it->read_one()) sum += i;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.PauseTiming();
-    l.a->deselect_all_items();
-    l.b->deselect_all_items();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_SelectAllIterate_Vector(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Plain p(n);
-  for (auto _ : state) {
-    long long sum = 0;
-    for (auto* items : {&p.a, &p.b}) {
-      for (auto& item : *items) item->selected = true;
-      for (auto& item : *items)
-        if (item->selected) sum += item->index;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.PauseTiming();
-    for (auto* items : {&p.a, &p.b})
-      for (auto& item : *items) item->selected = false;
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-// ---- Filter: drop every other value, one report per removal ----------------------------------------
-
-template <class Walk>
-void filter_lists(benchmark::State& state, const Walk& walk) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto l = std::make_unique<Lists>(n);
-    state.ResumeTiming();
-    walk(*l->model);
-    benchmark::DoNotOptimize(l->a->list_items().size());
-    state.PauseTiming();
-    l.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
-void BM_Filter_Lists(benchmark::State& state) {
-  filter_lists(state, [](DefaultListModel& m) { m.filter([](const Any& v) { return v.as_int() % 2 == 0; }); });
-}
-void BM_FilterKeys_Lists(benchmark::State& state) {
-  filter_lists(state, [](DefaultListModel& m) { m.filter_keys([](int k) { return k % 2 == 0; }); });
-}
-
-void BM_Filter_Vector(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto p = std::make_unique<Plain>(n);
-    state.ResumeTiming();
-    auto odd = [](const Any& v) { return v.as_int() % 2 != 0; };
-    p->values.erase(std::remove_if(p->values.begin(), p->values.end(), odd), p->values.end());
-    for (auto* items : {&p->a, &p->b}) {
-      items->erase(std::remove_if(items->begin(), items->end(), [&](const auto& i) { return odd(i->value); }), items->end());
-      for (std::size_t i = 0; i < items->size(); ++i) (*items)[i]->index = static_cast<int>(i);
-    }
-    benchmark::DoNotOptimize(p->a.size());
-    state.PauseTiming();
-    p.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-// ---- Memory per value ----------------------------------------------------------------------------------
-
-template <class Built>
+// Memory of the model and its boxes, per value, beside the baseline's.
 void memory(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(0)), k = static_cast<int>(state.range(1));
   double per_value = 0;
+  data();
   for (auto _ : state) {
     const long long before = live_bytes.load();
-    Built built(n);
-    per_value = static_cast<double>(live_bytes.load() - before) / n;
-    benchmark::DoNotOptimize(&built);
+    if (k < 0) {
+      Base built(n);
+      per_value = static_cast<double>(live_bytes.load() - before) / n;
+    } else {
+      Lists built(n, k);
+      per_value = static_cast<double>(live_bytes.load() - before) / n;
+    }
   }
   state.counters["bytes_per_value"] = per_value;
 }
-void BM_Memory_Lists(benchmark::State& state) { memory<Lists>(state); }
-void BM_Memory_Vector(benchmark::State& state) { memory<Plain>(state); }
 
-#define SIZES ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_Append_Lists) SIZES;
-BENCHMARK(BM_Append_Vector) SIZES;
-BENCHMARK(BM_InsertFront_Lists) SIZES;
-BENCHMARK(BM_InsertFront_Vector) SIZES;
-BENCHMARK(BM_RemoveFront_Lists) SIZES;
-BENCHMARK(BM_RemoveFront_Vector) SIZES;
-BENCHMARK(BM_RemoveHalf_Lists) SIZES;
-BENCHMARK(BM_RemoveHalf_Vector) SIZES;
-BENCHMARK(BM_SetAll_Lists) SIZES;
-BENCHMARK(BM_SetAll_Vector) SIZES;
-BENCHMARK(BM_Sort_Lists) SIZES;
-BENCHMARK(BM_Sort_Vector) SIZES;
-BENCHMARK(BM_SelectAllIterate_Lists) SIZES;
-BENCHMARK(BM_SelectAllIterate_Vector) SIZES;
-BENCHMARK(BM_Filter_Lists) SIZES;
-BENCHMARK(BM_FilterKeys_Lists) SIZES;
-BENCHMARK(BM_Filter_Vector) SIZES;
-BENCHMARK(BM_Memory_Lists) SIZES->Iterations(1);
-BENCHMARK(BM_Memory_Vector) SIZES->Iterations(1);
+void register_all() {
+  data();
+  const std::vector<int> all{-1, 0, 1, 2}, viewed{-1, 1, 2};
+  for (int n : {kSmall, kBig}) {
+    const int it = n >= kBig ? 3 : 10;
+    add("append", n, 0, kNone, all, it,
+        [](Lists& x, int n) { for (int i = 0; i < n; ++i) x.model->append(data().qa[static_cast<std::size_t>(i)]); },
+        [](Base& x, int n) { for (int i = 0; i < n; ++i) x.items.push_back(data().a[static_cast<std::size_t>(i)]); });
+    add("set_data", n, n, kNone, all, it,
+        [](Lists& x, int n) { for (int i = 0; i < n; ++i) x.model->set(i, data().qb[static_cast<std::size_t>(i)]); },
+        [](Base& x, int n) { for (int i = 0; i < n; ++i) x.items[static_cast<std::size_t>(i)] = data().b[static_cast<std::size_t>(i)]; });
+    add("sort", n, n, kNone, all, n >= kBig ? 1 : 3,
+        [](Lists& x, int) { x.model->sort(); },
+        [](Base& x, int) { std::sort(x.items.begin(), x.items.end()); });
+    add("select_all", n, n, kNone, viewed, it,
+        [](Lists& x, int) { x.boxes[0]->select_all_items(); },
+        [](Base& x, int) { std::fill(x.selected.begin(), x.selected.end(), 1); });
+    add("iterate_selected", n, n, kSelectAll, viewed, it,
+        [](Lists& x, int) {
+          long long sum = 0;
+          auto sel = x.boxes[0]->selected_indices();
+          for (auto [i, end] = sel->read_one(); !end; std::tie(i, end) = sel->read_one()) sum += i;
+          benchmark::DoNotOptimize(sum);
+        },
+        [](Base& x, int n) {
+          long long sum = 0;
+          for (int i = 0; i < n; ++i)
+            if (x.selected[static_cast<std::size_t>(i)]) sum += i;
+          benchmark::DoNotOptimize(sum);
+        });
+    // Half the values in one removal, and every other value through filter (one report per removal).
+    add("remove_half", n, n, kNone, all, it,
+        [](Lists& x, int n) { x.model->remove(n / 4, n / 2); },
+        [](Base& x, int n) { x.items.erase(x.items.begin() + n / 4, x.items.begin() + n / 4 + n / 2); });
+    add("filter_every_other", n, n, kNone, all, it,
+        [](Lists& x, int) { x.model->filter_keys([](int k) { return k % 2 == 0; }); },
+        [](Base& x, int) {
+          std::size_t k = 0;
+          std::erase_if(x.items, [&](const std::u16string&) { return k++ % 2 != 0; });
+        });
+  }
+  add("insert_front_x1e4", kSmall, kSmall, kNone, all, 5,
+      [](Lists& x, int) { for (int i = 0; i < kFrontOps; ++i) x.model->insert(data().qb[static_cast<std::size_t>(i)], 0); },
+      [](Base& x, int) { for (int i = 0; i < kFrontOps; ++i) x.items.insert(x.items.begin(), data().b[static_cast<std::size_t>(i)]); });
+  add("remove_front_x1e4", kSmall, kSmall, kNone, all, 5,
+      [](Lists& x, int) { for (int i = 0; i < kFrontOps; ++i) x.model->remove(0); },
+      [](Base& x, int) { for (int i = 0; i < kFrontOps; ++i) x.items.erase(x.items.begin()); });
+  benchmark::RegisterBenchmark("list/memory", memory)
+      ->ArgsProduct({{kBig}, {-1, 0, 1, 2}})
+      ->ArgNames({"n", "boxes"})
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 }  // namespace orvo
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  orvo::register_all();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -4,6 +4,7 @@
 #include "platform/control-base/ControlFrame.h"
 #include "platform/control-base/ControlUI.h"
 #include "platform/control-base/Dialog.h"
+#include "platform/control-base/HttpForm.h"
 #include "platform/control-base/LookAndFeel.h"
 #include "platform/control-base/RecordSetDisplay.h"
 #include "platform/control-base/Traversal.h"

@@ -29,13 +29,4 @@ void Dialog::reset() {
   for (auto& [keep, v] : held) v->unset_value();
 }
 
-HttpForm::Submission HttpForm::submit(const Any& submit_name, const Any& submit_value) {
-  ++submits_;
-  Submission s{submit_name, submit_value, {}};
-  for (auto* v : value_controls())
-    if (Any f = v->form_value(); !f.is_null()) s.values.emplace_back(v, f);
-  if (on_submit_) on_submit_(s);
-  return s;
-}
-
 }  // namespace orvo

@@ -1,8 +1,7 @@
-// Dialog and HttpForm: containers that the controls inside find through the nonlocal option `dialog`.
+// Dialog: a container that the controls inside find through the nonlocal option `dialog` (HttpForm.h adds
+// the form that submits their values).
 #pragma once
 
-#include <functional>
-#include <utility>
 #include <vector>
 
 #include "platform/control-base/Traversal.h"
@@ -22,23 +21,6 @@ public:
 
 private:
   std::size_t resets_ = 0;
-};
-
-// A dialog that submits the form values of its controls.
-class HttpForm : public Dialog {
-public:
-  struct Submission {
-    Any submit_name, submit_value;                     // String or null
-    std::vector<std::pair<ValueControl*, Any>> values;  // each control with a non-null form value
-  };
-  // Collects the form values and hands them to the submit handler (if any); answers them.
-  virtual Submission submit(const Any& submit_name, const Any& submit_value);
-  void set_submit_handler(std::function<void(const Submission&)> fn) { on_submit_ = std::move(fn); }
-  std::size_t submit_count() const { return submits_; }
-
-private:
-  std::function<void(const Submission&)> on_submit_;
-  std::size_t submits_ = 0;
 };
 
 }  // namespace orvo

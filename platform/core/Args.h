@@ -12,13 +12,18 @@ namespace orvo {
 
 class Args {
 public:
-  struct Keyword { String name; Any value; };
+  // `position` is the number of positional values given before the keyword, so the order of the call
+  // can be walked again (for_each_in_order).
+  struct Keyword { String name; Any value; std::size_t position = 0; };
 
   Args() = default;
   Args(std::initializer_list<Any> positional) : positional_(positional) {}
 
   Args& add(Any v) { positional_.push_back(std::move(v)); return *this; }
-  Args& kw(String name, Any v) { keywords_.push_back({std::move(name), std::move(v)}); return *this; }
+  Args& kw(String name, Any v) {
+    keywords_.push_back({std::move(name), std::move(v), positional_.size()});
+    return *this;
+  }
 
   // Removes and answers the first keyword of this name, if present.
   std::optional<Any> take(const String& name);
@@ -30,6 +35,18 @@ public:
   std::vector<Keyword>& keywords() { return keywords_; }
   const std::vector<Keyword>& keywords() const { return keywords_; }
   bool empty() const { return positional_.empty() && keywords_.empty(); }
+
+  // Calls on_keyword(const Keyword&) and on_positional(const Any&) for what is left, in the order of the
+  // call that made these arguments (a keyword given after the second positional value comes after it).
+  template <class K, class P>
+  void for_each_in_order(K&& on_keyword, P&& on_positional) const {
+    std::size_t k = 0;
+    for (std::size_t p = 0; p <= positional_.size(); ++p) {
+      for (; k < keywords_.size() && keywords_[k].position <= p; ++k) on_keyword(keywords_[k]);
+      if (p < positional_.size()) on_positional(positional_[p]);
+    }
+    for (; k < keywords_.size(); ++k) on_keyword(keywords_[k]);
+  }
 
 private:
   std::vector<Any> positional_;
@@ -45,8 +62,8 @@ template <class A, class... Rest>
 void collect(Args& args, A&& a, Rest&&... rest) {
   if constexpr (std::is_same_v<std::decay_t<A>, Args::Keyword>) args.kw(a.name, a.value);
   else if constexpr (std::is_same_v<std::decay_t<A>, Args>) {
-    for (auto& p : a.positional()) args.add(p);
-    for (auto& k : a.keywords()) args.kw(k.name, k.value);
+    a.for_each_in_order([&](const Args::Keyword& k) { args.kw(k.name, k.value); },
+                        [&](const Any& p) { args.add(p); });
   } else args.add(Any(std::forward<A>(a)));
   collect(args, std::forward<Rest>(rest)...);
 }

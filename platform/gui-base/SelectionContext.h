@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/gui-base/Command.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -32,6 +33,10 @@ public:
   virtual void paste() {}
   virtual void delete_selection() {}
 
+  // A pointer press on a graphic that works in this context, in container()'s coordinates; the base
+  // ignores it.
+  virtual void handle_pointer_press(PointerPress& e) {}
+
   virtual void note_selection_context_activated() { active_ = true; }
   virtual void note_selection_context_deactivated() { active_ = false; }
   bool selection_context_active() const { return active_; }
@@ -51,6 +56,7 @@ public:
   SelectionContext& context() const { return *context_; }
   bool has_context() const { return context_ != nullptr; }
   bool enabled() const override;
+  ORVO_NAME(SelectionContextCommand::enabled, "enabled?");
 
 private:
   friend class SelectionContext;
@@ -62,6 +68,7 @@ class CopyCommand : public SelectionContextCommand {
 public:
   explicit CopyCommand(SelectionContext& c) : SelectionContextCommand("copy", c) {}
   bool enabled() const override;
+  ORVO_NAME(CopyCommand::enabled, "enabled?");
   void execute() override { context().copy_selection(); }
 };
 // paste: enabled when the context is writable.
@@ -69,6 +76,7 @@ class PasteCommand : public SelectionContextCommand {
 public:
   explicit PasteCommand(SelectionContext& c) : SelectionContextCommand("paste", c) {}
   bool enabled() const override;
+  ORVO_NAME(PasteCommand::enabled, "enabled?");
   void execute() override { context().paste(); }
 };
 // delete: the copy rule, and a writable context.
@@ -76,6 +84,7 @@ class DeleteCommand : public SelectionContextCommand {
 public:
   explicit DeleteCommand(SelectionContext& c) : SelectionContextCommand("delete", c) {}
   bool enabled() const override;
+  ORVO_NAME(DeleteCommand::enabled, "enabled?");
   void execute() override { context().delete_selection(); }
 };
 class SelectAllCommand : public SelectionContextCommand {

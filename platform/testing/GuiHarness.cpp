@@ -130,6 +130,41 @@ void InputInjector::wheel(Graphic& g, Distance x, Distance y, int delta, int axi
   g.handle_event(*e);
 }
 
+void InputInjector::wheel_units(Graphic& g, Distance x, Distance y, int delta, int unit_count, int axis) {
+  auto e = pointer_event<PointerScroll>(x, y, 0, {});
+  e->delta = delta;
+  e->axis = axis;
+  e->unit_count = unit_count;
+  g.handle_event(*e);
+}
+
+void InputInjector::gesture_begin(Graphic& g, Distance x, Distance y, bool grab) {
+  Ref<Graphic> keep(&g);
+  if (grab) GuiManager::current().grab_pointer(g);
+  auto e = pointer_event<GestureBegin>(x, y, 0, {});
+  g.handle_event(*e);
+}
+
+void InputInjector::gesture_pan(Graphic& g, double dx, double dy) {
+  Ref<Graphic> keep(&g);
+  Distance x{}, y{};
+  Graphic& to = route(g, x, y);
+  auto e = pointer_event<GesturePan>(x, y, 0, {});
+  e->dx = dx;
+  e->dy = dy;
+  to.handle_event(*e);
+}
+
+void InputInjector::gesture_end(Graphic& g) {
+  Ref<Graphic> keep(&g);
+  Distance x{}, y{};
+  Graphic& to = route(g, x, y);
+  Ref<Graphic> keep_to(&to);
+  auto e = pointer_event<GestureEnd>(x, y, 0, {});
+  to.handle_event(*e);
+  if (GuiManager::current().grabbed_object_p(to)) GuiManager::current().release_pointer_grab();
+}
+
 Graphic* InputInjector::key_target(Graphic* target) {
   return target ? target : GuiManager::current().focus_manager().focus();
 }

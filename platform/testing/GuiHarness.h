@@ -75,6 +75,14 @@ public:
   void drag_started(Graphic& g, Distance x, Distance y);
   void drag_over(Graphic& g, Distance x, Distance y);
   void wheel(Graphic& g, Distance x, Distance y, int delta, int axis = 1, bool page = false);
+  // The wheel with the lines per notch the window system reports.
+  void wheel_units(Graphic& g, Distance x, Distance y, int delta, int unit_count, int axis = 1);
+  // A touch pan: begin takes the pointer grab for g (as the window system does for the graphic under the
+  // touch) unless grab is false; pan moves by (dx, dy) device pixels; end delivers the end and releases
+  // the grab. Pan and end go to the grabber when there is one.
+  void gesture_begin(Graphic& g, Distance x, Distance y, bool grab = true);
+  void gesture_pan(Graphic& g, double dx, double dy);
+  void gesture_end(Graphic& g);
 
   void key(char16_t value, Modifiers m = {}, Graphic* target = nullptr);
   void key_release(char16_t value, Modifiers m = {}, Graphic* target = nullptr);

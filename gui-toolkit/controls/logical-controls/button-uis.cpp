@@ -4,6 +4,7 @@
 #include "platform/control-base/ControlFrame.h"
 #include "platform/core/Exception.h"
 #include "platform/graphics/FillPattern.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -11,6 +12,7 @@ namespace orvo {
 // BaseButtonUI
 // =========================================================================================================
 
+ORVO_NAME(BaseButtonUI::enabled_handler_, "[{proc} inside BaseButtonUI]");
 const OptionKey& BaseButtonUI::enabled_handler_ =
     add_option_handler<BaseButtonUI>("enabled?", OptionScope::nonlocal, &BaseButtonUI::on_enabled_option);
 
@@ -78,6 +80,23 @@ void BaseButtonUI::set_size(const LayoutContext& lc, const GRect& bounds) {
     has_been_rendered_ = true;
     react_to_state_change();
   }
+}
+
+void BaseButtonUI::set_control(MultiUIControlFrame* c) {
+  if (!c && content()) clear();  // the label goes with the button, not with a dropped UI object
+  ControlUIOf<BaseFrame>::set_control(c);
+  if (c) show_button_label();
+}
+
+void BaseButtonUI::show_button_label() {
+  ReactiveLabel* l = button_label();
+  if (l && content() != l) add(Ref<Graphic>(l), true);
+  else if (!l && content()) clear();
+}
+
+void BaseButtonUI::react_to_visual_change() {
+  show_button_label();
+  ControlUIOf<BaseFrame>::react_to_visual_change();
 }
 
 void BaseButtonUI::enabled_changed(bool enabled) {
@@ -256,22 +275,9 @@ bool CommandButtonUI::repeats() const {
 
 bool CommandButtonUI::clicks_on_key_press() const { return fires_on_press() || repeats(); }
 
-void CommandButtonUI::set_control(MultiUIControlFrame* c) {
-  if (!c && content()) clear();  // the label goes with the button, not with a dropped UI object
-  BaseButtonUI::set_control(c);
-  if (c) show_reactive_label();
-}
-
-void CommandButtonUI::show_reactive_label() {
+ReactiveLabel* CommandButtonUI::button_label() const {
   auto* b = button();
-  ReactiveLabel* l = b ? b->reactive_label() : nullptr;
-  if (l && content() != l) add(Ref<Graphic>(l), true);
-  else if (!l && content()) clear();
-}
-
-void CommandButtonUI::react_to_visual_change() {
-  show_reactive_label();
-  BaseButtonUI::react_to_visual_change();
+  return b ? b->reactive_label() : nullptr;
 }
 
 void CommandButtonUI::react_to_state_change() {
@@ -385,6 +391,140 @@ void CommandButtonUI::on_focus_out(FocusOut& e) {
   // The key's release will go to the new focus holder: a repeat the key was holding ends here.
   if (action_char_key_pressed_ && !pointer_pressed_) stop_repeat();
   BaseButtonUI::on_focus_out(e);
+}
+
+}  // namespace orvo
+
+namespace orvo {
+
+// =========================================================================================================
+// CheckButtonUI
+// =========================================================================================================
+
+CheckButton* CheckButtonUI::check_button() const { return dynamic_cast<CheckButton*>(control()); }
+
+ReactiveLabel* CheckButtonUI::button_label() const {
+  auto* b = check_button();
+  return b ? b->reactive_label() : nullptr;
+}
+
+void CheckButtonUI::do_press_action() {
+  auto* b = check_button();
+  if (!b) return;
+  Ref<Graphic> keep(b);
+  b->set_value_with_events(!b->value());
+  b->test_record("Set", {Any(b->value() ? "ON" : "OFF")});
+}
+
+void CheckButtonUI::react_to_state_change() {
+  auto* b = check_button();
+  if (!b || !has_been_rendered_) return;
+  ReactiveLabel* l = b->reactive_label();
+  const bool checked = b->value();
+  if (!b->enabled()) {
+    if (checked) {
+      if (l) l->show_label_disabled_checked();
+      draw_as_disabled_checked();
+    } else {
+      if (l) l->show_label_disabled();
+      draw_as_disabled();
+    }
+  } else if (button_pressed_) {
+    if (checked) {
+      if (l) l->show_label_pressed_checked();
+      draw_as_pressed_checked();
+    } else {
+      if (l) l->show_label_pressed();
+      draw_as_pressed();
+    }
+  } else if (rollover_) {
+    if (checked) {
+      if (l) l->show_label_rollover_checked();
+      draw_as_rollover_checked();
+    } else {
+      if (l) l->show_label_rollover();
+      draw_as_rollover();
+    }
+  } else if (checked) {
+    if (l) l->show_label_checked();
+    draw_as_checked();
+  } else {
+    if (l) l->show_label();
+    draw_as_normal();
+  }
+}
+
+// =========================================================================================================
+// RadioButtonUI
+// =========================================================================================================
+
+RadioButton* RadioButtonUI::radio_button() const { return dynamic_cast<RadioButton*>(control()); }
+
+ReactiveLabel* RadioButtonUI::button_label() const {
+  auto* b = radio_button();
+  return b ? b->reactive_label() : nullptr;
+}
+
+void RadioButtonUI::do_press_action() {
+  auto* b = radio_button();
+  if (!b || b->value()) return;  // the user cannot switch a radio button off
+  Ref<Graphic> keep(b);
+  b->set_value_with_events(true);
+  b->test_record("Set", {Any("ON")});
+}
+
+void RadioButtonUI::react_to_state_change() {
+  auto* b = radio_button();
+  if (!b || !has_been_rendered_) return;
+  ReactiveLabel* l = b->reactive_label();
+  const bool checked = b->value();
+  if (!b->enabled()) {
+    if (checked) {
+      if (l) l->show_label_disabled_checked();
+      draw_as_disabled_checked();
+    } else {
+      if (l) l->show_label_disabled();
+      draw_as_disabled();
+    }
+  } else if (pointer_pressed_) {
+    // The label shows the press while the pointer holds the button; the drawing only while it is over it.
+    if (checked) {
+      if (l) l->show_label_pressed_checked();
+      if (rollover_) draw_as_pressed_checked();
+      else draw_as_checked();
+    } else {
+      if (l) l->show_label_pressed();
+      if (rollover_) draw_as_pressed();
+      else draw_as_normal();
+    }
+  } else if (rollover_) {
+    if (checked) {
+      if (l) l->show_label_rollover_checked();
+      draw_as_rollover_checked();
+    } else {
+      if (l) l->show_label_rollover();
+      draw_as_rollover();
+    }
+  } else if (checked) {
+    if (l) l->show_label_checked();
+    draw_as_checked();
+  } else {
+    if (l) l->show_label();
+    draw_as_normal();
+  }
+}
+
+void RadioButtonUI::on_key_press(KeyPress& e) {
+  auto* b = radio_button();
+  if (b && b->radio_frame() && !e.consumed()) {
+    const char16_t k = e.value;
+    if (k == KEY_UP || k == KEY_LEFT || k == KEY_DOWN || k == KEY_RIGHT) {
+      Ref<Graphic> keep(b->radio_frame());
+      b->radio_frame()->radio_traverse(k == KEY_DOWN || k == KEY_RIGHT);
+      e.consume();
+    }
+  }
+  BaseButtonUI::on_key_press(e);
 }
 
 }  // namespace orvo

@@ -16,16 +16,20 @@
 #include <set>
 
 #include "platform/control-base/ControlUI.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
 class CommandButton;
+class CheckButton;
+class RadioButton;
 class ReactiveLabel;
 
 class BaseButtonUI : public ControlUIOf<BaseFrame> {
 public:
   // --- action characters: the keys that click the button (none until a look and feel adds them)
   virtual bool is_action_char(char16_t c) const;
+  ORVO_NAME(BaseButtonUI::is_action_char, "is-action-char?");
   virtual void add_action_char(char16_t c);
   virtual void remove_action_char(char16_t c);
   // An action key: an action character pressed without Alt, or with Alt and Ctrl together.
@@ -39,6 +43,11 @@ public:
   virtual void set_active_colors();
 
   void set_size(const LayoutContext& lc, const GRect& bounds) override;
+  // The button's reactive label, which this UI object holds as its content (null when there is none).
+  virtual ReactiveLabel* button_label() const { return nullptr; }
+  // Keeps the button's reactive label as this UI object's content.
+  void react_to_visual_change() override;
+  void set_control(MultiUIControlFrame* c) override;
 
   void on_pointer_press(PointerPress& e) override;
   void on_pointer_release(PointerRelease& e) override;
@@ -92,6 +101,8 @@ private:
   void on_enabled_option(const Any& v) { enabled_changed(v.as_bool()); }
   static const OptionKey& enabled_handler_;
 
+  void show_button_label();
+
   std::unique_ptr<std::set<char16_t>> action_chars_;  // made on the first add_action_char
 };
 
@@ -113,9 +124,7 @@ public:
   Timer* timer() const { return timer_.get(); }
   // Shows the button's state through its reactive label, then draws it.
   void react_to_state_change() override;
-  // Keeps the button's reactive label as this UI object's content.
-  void react_to_visual_change() override;
-  void set_control(MultiUIControlFrame* c) override;
+  ReactiveLabel* button_label() const override;
 
   void on_pointer_press(PointerPress& e) override;
   void on_pointer_release(PointerRelease& e) override;
@@ -134,7 +143,6 @@ private:
   void start_repeat();
   void stop_repeat();
   void tick();
-  void show_reactive_label();
 
   Ref<Timer> timer_;
 };
@@ -150,6 +158,77 @@ public:
   void draw_as_pressed_checked() {}
   void draw_as_rollover_checked() {}
   void modify_for_default() override {}
+  void modify_for_focus(bool) override {}
+};
+
+// The check and radio button UIs: a click is on release (keyboard included), and they redraw only once
+// they have been laid out.
+class CheckButtonUI : public BaseButtonUI {
+public:
+  CheckButton* check_button() const;
+
+  // The drawing of the four states, unchecked and checked, supplied by the look and feel.
+  virtual void draw_as_normal() = 0;
+  virtual void draw_as_disabled() = 0;
+  virtual void draw_as_rollover() = 0;
+  virtual void draw_as_pressed() = 0;
+  virtual void draw_as_checked() = 0;
+  virtual void draw_as_disabled_checked() = 0;
+  virtual void draw_as_rollover_checked() = 0;
+  virtual void draw_as_pressed_checked() = 0;
+
+  // Toggles the button with events, then records "Set" "ON" or "OFF" (the new state).
+  void do_press_action() override;
+  void react_to_state_change() override;
+  ReactiveLabel* button_label() const override;
+};
+
+class RadioButtonUI : public BaseButtonUI {
+public:
+  RadioButton* radio_button() const;
+
+  virtual void draw_as_normal() = 0;
+  virtual void draw_as_disabled() = 0;
+  virtual void draw_as_rollover() = 0;
+  virtual void draw_as_pressed() = 0;
+  virtual void draw_as_checked() = 0;
+  virtual void draw_as_disabled_checked() = 0;
+  virtual void draw_as_rollover_checked() = 0;
+  virtual void draw_as_pressed_checked() = 0;
+
+  // An off button turns on with events and records "Set" "ON"; an on button does nothing.
+  void do_press_action() override;
+  // The pressed look follows the pointer button being down on the button, wherever the pointer is.
+  void react_to_state_change() override;
+  ReactiveLabel* button_label() const override;
+  // In a radio group, up and left move the selection backward, down and right forward; those keys are
+  // consumed. Every key then goes on to the button handling.
+  void on_key_press(KeyPress& e) override;
+};
+
+class PlaceholderCheckButtonUI : public CheckButtonUI {
+public:
+  void draw_as_normal() override {}
+  void draw_as_disabled() override {}
+  void draw_as_rollover() override {}
+  void draw_as_pressed() override {}
+  void draw_as_checked() override {}
+  void draw_as_disabled_checked() override {}
+  void draw_as_rollover_checked() override {}
+  void draw_as_pressed_checked() override {}
+  void modify_for_focus(bool) override {}
+};
+
+class PlaceholderRadioButtonUI : public RadioButtonUI {
+public:
+  void draw_as_normal() override {}
+  void draw_as_disabled() override {}
+  void draw_as_rollover() override {}
+  void draw_as_pressed() override {}
+  void draw_as_checked() override {}
+  void draw_as_disabled_checked() override {}
+  void draw_as_rollover_checked() override {}
+  void draw_as_pressed_checked() override {}
   void modify_for_focus(bool) override {}
 };
 

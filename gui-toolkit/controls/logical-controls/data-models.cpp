@@ -8,12 +8,25 @@
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
+#include "platform/gui-base/Elastic.h"
 #include "platform/gui-base/Label.h"
 #include "platform/gui-base/menus/MenuItem.h"
 
 namespace orvo {
 
 // ---- ValueArray ----------------------------------------------------------------------------------------
+
+Any ValueArray::of(std::vector<Any> values) {
+  auto array = make<ValueArray>();
+  array->values = std::move(values);
+  return Any(std::move(array));
+}
+
+const std::vector<Any>& values_of(const Any& v) {
+  auto* array = v.as<ValueArray>();
+  if (!array) throw_cast_error(v, Type::of_class<ValueArray>());
+  return array->values;
+}
 
 bool ValueArray::equals(const Object& other) const {
   auto* o = dynamic_cast<const ValueArray*>(&other);
@@ -27,11 +40,6 @@ std::size_t ValueArray::hash() const {
   std::size_t h = values.size();
   for (const Any& v : values) h = h * 31 + v.hash();
   return h;
-}
-
-const std::vector<Any>& values_of(const Any& v) {
-  if (auto* array = v.as<ValueArray>()) return array->values;
-  throw_cast_error(v, Type::of_class<ValueArray>());
 }
 
 String ValueArray::object_describe() const {
@@ -58,7 +66,17 @@ std::vector<ListModelControl*> ListModel::controls_used_by() const {
 }
 
 void ListModel::fire(ListModelChange::Kind kind, int lower, int upper, ListModelControl* except_for) {
-  notify_observers(Any(make<ListModelChange>(kind, lower, upper, except_for)));
+  if (observers().empty()) return;
+  if (spare_ && spare_->ref_count() == 1) {
+    spare_->kind = kind;
+    spare_->lower = lower;
+    spare_->upper = upper;
+    spare_->except_for = except_for;
+  } else {
+    spare_ = make<ListModelChange>(kind, lower, upper, except_for);
+  }
+  Any message(spare_);
+  notify_observers(message);
 }
 
 void ListModel::fire_interval_added(int lower, int upper, ListModelControl* except_for) {
@@ -145,7 +163,7 @@ bool default_less(const Any& a, const Any& b) {
 }
 
 void DefaultListModel::init(Args& args) {
-  array_.vector() = std::move(args.positional());
+  array_.assign(std::move(args.positional()));
   args.positional().clear();
   ListModel::init(args);
 }
@@ -204,14 +222,13 @@ std::vector<int> DefaultListModel::find_each(const std::vector<Any>& values) con
 
 void DefaultListModel::append_quietly(const Any& value, ListModelControl* source) {
   const int n = size();
-  array_.vector().push_back(value);
+  array_.push_back(value);
   fire_interval_added(n, n, source);
 }
 
 void DefaultListModel::insert_quietly(const Any& value, int index, ListModelControl* source) {
   if (index < 0 || index > size()) aref_out_of_bounds(index, size());
-  auto& a = array_.vector();
-  a.insert(a.begin() + index, value);
+  array_.insert(static_cast<std::size_t>(index), value);
   fire_interval_added(index, index, source);
 }
 
@@ -240,15 +257,15 @@ void DefaultListModel::remove(int index, int length, bool error_if_missing) {
 
 void DefaultListModel::push(const Any& value) {
   const int n = size();
-  array_.vector().push_back(value);
+  array_.push_back(value);
   fire_interval_added(n, n);
 }
 
 Any DefaultListModel::pop() {
   const int n = size();
   if (n == 0) aref_out_of_bounds(-1, 0);
-  Any v = std::move(array_.vector().back());
-  array_.vector().pop_back();
+  Any v = array_.back();
+  array_.pop_back();
   fire_interval_removed(n - 1, n - 1);
   return v;
 }
@@ -268,15 +285,17 @@ void DefaultListModel::splice(const std::vector<Any>& values, int index) {
 
 void DefaultListModel::sort(const ComparisonProc& comparison_proc) {
   // Sorted on a copy: a comparison that touches the model sees it whole.
-  std::vector<Any> sorted = array_.vector();
+  std::vector<Any> sorted = array_.to_vector();
   if (comparison_proc) merge_sort(sorted, comparison_proc);
   else merge_sort(sorted, default_less);
-  array_.vector() = std::move(sorted);
+  array_.assign(std::move(sorted));
   fire_interval_changed(0, size() - 1);
 }
 
 void DefaultListModel::reverse() {
-  std::reverse(array_.vector().begin(), array_.vector().end());
+  std::vector<Any> reversed(array_.to_vector());
+  std::reverse(reversed.begin(), reversed.end());
+  array_.assign(std::move(reversed));
   fire_interval_changed(0, size() - 1);
 }
 
@@ -301,8 +320,7 @@ Ref<DefaultListModel> DefaultListModel::clone_range(int start, int end) const {
   if (start < 0 || start > size()) aref_out_of_bounds(start, size());
   if (end < start || end > size()) aref_out_of_bounds(end, size());
   auto copy = make<DefaultListModel>();
-  const auto& a = array_.vector();
-  copy->array_.vector().assign(a.begin() + start, a.begin() + end);
+  copy->array_.assign(std::vector<Any>(array_.begin() + start, array_.begin() + end));
   return copy;
 }
 
@@ -336,7 +354,7 @@ void ListItem::init(Args& args) {
   enabled_option_key();
   if (auto v = args.take(kw_value())) init_value_ = std::move(*v);
   SelectableItem::init(args);
-  // TODO(stretch): the width is to be a stretchy elastic once the toolkit has add-stretch.
+  set_option(opt::width, Any(Ref<Object>(add_stretch())));  // an item fills the width of its list
   set_option(opt::opaque_to_events, true);
 }
 
@@ -385,19 +403,25 @@ void ListValueItem::set_label(const Any& label) {
   else clear();
 }
 
+bool ListValueItem::selected() const {
+  ListModelControl* c = list_model_control();
+  return c ? c->selected_rows().contains(index()) : selected_;
+}
+
 void ListValueItem::set_selected_quietly(bool b) {
-  if (b == selected_) return;
+  if (b == selected()) return;
   if (b) {
     std::optional<Any> local = local_option(enabled_option_key());
     if (local && !(local->holds<bool>() && local->as_bool())) return;
   }
-  selected_ = b;
+  if (ListModelControl* c = list_model_control()) c->set_row_flag(index(), b);
+  else selected_ = b;
   adjust_visuals();
 }
 
 void ListValueItem::adjust_visuals() {
   ListModelControl* c = list_model_control();
-  if (!c || !selected_ || !c->highlights_selected_items()) {
+  if (!c || !selected() || !c->highlights_selected_items()) {
     remove_option(opt::background);
     remove_option(opt::color);
     return;
@@ -436,8 +460,9 @@ std::vector<Ref<Visual>> ListItemDragee::get_visuals_to_drag() const {
     out.emplace_back(item);
     return out;
   }
-  for (const auto& i : c->list_items())
-    if (i->selected()) out.emplace_back(i.get());
+  for (int i = c->next_selected_row(0, c->for_loop_count()); i < c->for_loop_count();
+       i = c->next_selected_row(i + 1, c->for_loop_count()))
+    out.emplace_back(c->get(i));
   return out;
 }
 

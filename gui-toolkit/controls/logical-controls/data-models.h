@@ -15,7 +15,9 @@
 // upper < lower is empty and changes nothing; a -quietly mutation reports to everyone but its source.
 #pragma once
 
+#include <compare>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,28 +27,66 @@
 #include "platform/core/Object.h"
 #include "platform/gui-base/Box.h"
 #include "platform/util/Observer.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
 class ListModelControl;
 
-// A vector with one gap. Removals open the gap where they happen and later removals at or after it only
-// move the elements between, so a run of removals that walks forward (a filter) moves each element once
-// instead of once per removal. Elements are addressed by logical index; iterating, insertions and the
-// bulk operations close the gap first. Traits::moved(element, position) hears every element whose place in
-// the storage changes (list items keep their storage position).
+// A vector with one gap: the array behind a list model's values and a list control's rows, and the one to
+// build on for any sequence that takes inserts and removals at a moving place (dropdowns, trees, grids).
+//
+// Storage holds the elements at [0, gap_) and [gap_ + gap_len_, storage size): gap_len_ equals the storage
+// size minus size(). An insertion or removal first moves the gap to its place, moving only the elements
+// in between, then fills or widens it; a full gap grows in proportion to the size, so inserts at one
+// place (the front, say) cost O(1) each after the first and a walk of removals moves each element once.
+// Elements are addressed by logical index; reading, also through const iterators, never moves anything.
+// Traits::moved(element, position) hears every element whose storage position changes, so an element
+// that keeps its storage position (a list item) can compute its index without being renumbered.
 template <class T, class Traits>
 class GapArray {
 public:
   using value_type = T;
-  using const_iterator = typename std::vector<T>::const_iterator;
+
+  class const_iterator {
+  public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    const_iterator() = default;
+    const_iterator(const GapArray* a, std::size_t i) : a_(a), i_(i) {}
+    reference operator*() const { return (*a_)[i_]; }
+    pointer operator->() const { return &(*a_)[i_]; }
+    reference operator[](difference_type d) const { return (*a_)[i_ + static_cast<std::size_t>(d)]; }
+    const_iterator& operator++() { return ++i_, *this; }
+    const_iterator operator++(int) { auto t = *this; ++i_; return t; }
+    const_iterator& operator--() { return --i_, *this; }
+    const_iterator operator--(int) { auto t = *this; --i_; return t; }
+    const_iterator& operator+=(difference_type d) { return i_ += static_cast<std::size_t>(d), *this; }
+    const_iterator& operator-=(difference_type d) { return i_ -= static_cast<std::size_t>(d), *this; }
+    friend const_iterator operator+(const_iterator it, difference_type d) { return it += d; }
+    friend const_iterator operator+(difference_type d, const_iterator it) { return it += d; }
+    friend const_iterator operator-(const_iterator it, difference_type d) { return it -= d; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
+
+  private:
+    const GapArray* a_ = nullptr;
+    std::size_t i_ = 0;
+  };
 
   GapArray() = default;
-  // A copy takes the elements without a gap, so that it never moves (and renumbers) what it shares.
-  GapArray(const GapArray& o) : v_(o.vector()) {}
+  // A copy holds the elements without a gap and never calls Traits: it shares the elements, not their places.
+  GapArray(const GapArray& o) : v_(o.begin(), o.end()) {}
   GapArray& operator=(const GapArray& o) {
     if (this != &o) {
-      v_ = o.vector();
+      std::vector<T> v(o.begin(), o.end());
+      v_.swap(v);
       gap_ = gap_len_ = 0;
     }
     return *this;
@@ -55,13 +95,13 @@ public:
   GapArray& operator=(GapArray&& o) noexcept {
     if (this != &o) {
       v_ = std::move(o.v_);
-      gap_ = o.gap_;
-      gap_len_ = o.gap_len_;
+      gap_ = std::exchange(o.gap_, 0);
+      gap_len_ = std::exchange(o.gap_len_, 0);
       o.v_.clear();
-      o.gap_ = o.gap_len_ = 0;
     }
     return *this;
   }
+  explicit GapArray(std::vector<T> v) : v_(std::move(v)) {}
 
   std::size_t size() const { return v_.size() - gap_len_; }
   bool empty() const { return size() == 0; }
@@ -69,48 +109,72 @@ public:
   T& operator[](std::size_t i) { return v_[physical(i)]; }
   const T& front() const { return (*this)[0]; }
   const T& back() const { return (*this)[size() - 1]; }
-  const_iterator begin() const { return vector().begin(); }
-  const_iterator end() const { return vector().end(); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
 
-  // Storage position and logical index of each other.
+  // Storage position of a logical index, and back.
   std::size_t physical(std::size_t i) const { return i < gap_ ? i : i + gap_len_; }
   std::size_t logical(std::size_t p) const { return p < gap_ ? p : p - gap_len_; }
 
-  // The elements as a plain vector: closes the gap.
-  const std::vector<T>& vector() const {
-    close_gap();
-    return v_;
-  }
-  std::vector<T>& vector() {
-    close_gap();
-    return v_;
+  // The elements as a new plain vector.
+  std::vector<T> to_vector() const { return std::vector<T>(begin(), end()); }
+  // Replaces every element (nothing is told of moves: the elements are new).
+  void assign(std::vector<T> v) {
+    v_ = std::move(v);
+    gap_ = gap_len_ = 0;
   }
 
+  void push_back(T value) { insert(size(), std::move(value)); }
+  void insert(std::size_t at, T value) {
+    open(at, 1);
+    v_[gap_] = std::move(value);
+    ++gap_, --gap_len_;
+  }
+  template <class It>
+  void insert(std::size_t at, It first, It last) {
+    const auto m = static_cast<std::size_t>(std::distance(first, last));
+    open(at, m);
+    for (; first != last; ++first, ++gap_, --gap_len_) v_[gap_] = *first;
+  }
+  // m default elements at at.
+  void insert_default(std::size_t at, std::size_t m) {
+    open(at, m);
+    gap_ += m;
+    gap_len_ -= m;
+  }
   // Removes [first, last).
   void remove(std::size_t first, std::size_t last) {
     if (first >= last) return;
     move_gap(first);
-    for (std::size_t p = first + gap_len_, e = last + gap_len_; p < e; ++p) v_[p] = T();
+    for (std::size_t p = gap_ + gap_len_, e = p + (last - first); p < e; ++p) v_[p] = T();
     gap_len_ += last - first;
   }
-  template <class It>
-  void insert(std::size_t at, It first, It last) {
-    vector().insert(v_.begin() + static_cast<std::ptrdiff_t>(at), first, last);
-  }
+  void pop_back() { remove(size() - 1, size()); }
   void clear() {
     v_.clear();
     gap_ = gap_len_ = 0;
   }
 
-  void close_gap() const {
-    if (gap_len_ == 0) return;
-    for (std::size_t p = gap_ + gap_len_; p < v_.size(); ++p) place(p, p - gap_len_);
-    v_.resize(v_.size() - gap_len_);
-    gap_ = gap_len_ = 0;
-  }
-
 private:
-  // Brings the gap to logical index i, moving the elements in between across it.
+  // Brings the gap to logical index at with room for m elements.
+  void open(std::size_t at, std::size_t m) {
+    if (gap_len_ < m) grow(m);
+    move_gap(at);
+  }
+  // Widens the gap to at least m, in proportion to the size; the elements after it move to the new end.
+  void grow(std::size_t m) {
+    const std::size_t n = size(), tail = v_.size() - gap_ - gap_len_;
+    const std::size_t len = m + std::max<std::size_t>(16, n / 2);
+    std::vector<T> w(n + len);
+    for (std::size_t p = 0; p < gap_; ++p) w[p] = std::move(v_[p]);
+    const std::size_t from = gap_ + gap_len_, to = gap_ + len;
+    for (std::size_t k = 0; k < tail; ++k) {
+      w[to + k] = std::move(v_[from + k]);
+      Traits::moved(w[to + k], to + k);
+    }
+    v_.swap(w);
+    gap_len_ = len;
+  }
   void move_gap(std::size_t i) {
     if (gap_len_ == 0) {
       gap_ = i;
@@ -119,14 +183,14 @@ private:
     for (; gap_ < i; ++gap_) place(gap_ + gap_len_, gap_);
     for (; gap_ > i; --gap_) place(gap_ - 1, gap_ - 1 + gap_len_);
   }
-  void place(std::size_t from, std::size_t to) const {
+  void place(std::size_t from, std::size_t to) {
     v_[to] = std::move(v_[from]);
     v_[from] = T();
     Traits::moved(v_[to], to);
   }
 
-  mutable std::vector<T> v_;
-  mutable std::size_t gap_ = 0, gap_len_ = 0;
+  std::vector<T> v_;
+  std::size_t gap_ = 0, gap_len_ = 0;
 };
 
 struct PlainSlots {
@@ -144,23 +208,26 @@ public:
 };
 
 // The message of one report. except_for is the control that is not told (the source of a -quietly
-// mutation), or null.
+// mutation), or null. Observers read it during the report; a model reuses the object for its next report
+// when nobody kept it.
 class ListModelChange final : public Object {
 public:
   enum class Kind { added, removed, changed };
   ListModelChange(Kind kind, int lower, int upper, ListModelControl* except_for)
       : kind(kind), lower(lower), upper(upper), except_for(except_for) {}
-  const Kind kind;
-  const int lower, upper;
-  ListModelControl* const except_for;
+  Kind kind;
+  int lower, upper;
+  ListModelControl* except_for;
 };
 
-// The runtime's array of values as one value (a list box's value): general equality element by element.
+// The runtime's array of values as one value: a list box's value is one, held in an Any. C++ signatures
+// take and answer lists of values as std::vector<Any>; a ValueArray only travels inside an Any, built with
+// ValueArray::of and read with values_of. General equality element by element.
 class ValueArray : public Object {
 public:
   ValueArray() = default;
   explicit ValueArray(std::vector<Any> values) : values(std::move(values)) {}
-  static Any of(std::vector<Any> values) { return Any(make<ValueArray>(std::move(values))); }
+  static Any of(std::vector<Any> values);
   bool equals(const Object& other) const override;
   std::size_t hash() const override;
   String object_describe() const override;
@@ -212,6 +279,7 @@ public:
 
 private:
   void fire(ListModelChange::Kind kind, int lower, int upper, ListModelControl* except_for);
+  Ref<ListModelChange> spare_;  // the last report's message, reused when only this holds it
 };
 
 class DefaultListModel : public ListModel {
@@ -248,7 +316,8 @@ public:
   // Inserts the values before index.
   virtual void splice(const std::vector<Any>& values, int index);
 
-  const std::vector<Any>& array() const { return array_.vector(); }
+  // The values, read in place (reading never moves them).
+  const GapArray<Any, PlainSlots>& array() const { return array_; }
 
 private:
   void check_index(int index, int size) const;
@@ -292,6 +361,7 @@ public:
   Any value() const override;
   // Tells the control when the flag really changed.
   void set_selected(bool b) override;
+  ORVO_NAME(ListItem::selected, "selected?");
 
   const Any& init_value() const { return init_value_; }
   ListModelControl* list_model_control() const { return control_; }
@@ -310,7 +380,7 @@ private:
   // A local enabled? is checked whenever it is set, also to the value it already had in effect.
   void on_local_option_changed(const OptionKey& key) override;
   ListModelControl* control_ = nullptr;  // back reference, cleared by the control when it drops the item
-  int index_ = 0;                        // attached: the storage position in the control's item array
+  int index_ = 0;                        // attached: the storage position in the control's rows
 };
 
 class ListValueItem : public ListItem {
@@ -319,7 +389,8 @@ public:
   // else x as a visual; its value is value when given and not null, else x.
   void init(Args& args) override;
 
-  bool selected() const override { return selected_; }
+  // Attached: the control's flag for the item's row; detached: the item's own.
+  bool selected() const override;
   // Ignored for true while the item's own enabled? is not true; never tells the control.
   void set_selected_quietly(bool b) override;
   bool selectable() const override { return true; }
@@ -331,8 +402,9 @@ public:
   String style_element() const override;
 
 private:
+  friend class ListModelControl;  // hands the flag over on attaching and detaching
   Ref<Graphic> label_;
-  bool selected_ = false;
+  bool selected_ = false;  // the flag while detached
 };
 
 // Never selectable, never selected.

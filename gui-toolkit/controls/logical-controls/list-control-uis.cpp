@@ -34,44 +34,39 @@ void ListBoxUI::on_focus_out(FocusOut& e) {
   ControlUIOf<Frame>::on_focus_out(e);
 }
 
+void ListBoxUI::notify_range_selected(int lower, int upper, bool) {
+  if (!list_box_) return;
+  for (int i = lower; i <= upper; ++i) notify_item_selected(*list_box_->get(i));
+}
+
 void ListBoxUI::select_range(int lower, int upper, bool exclusive) {
   if (!list_box_) return;
   ListBox& box = *list_box_;
-  const int n = static_cast<int>(box.list_items().size());
+  const int n = box.for_loop_count();
   bool changed = false;
-  auto flip = [&](int i, bool b) {
-    ListItem* item = box.get(i);
-    const bool was = item->selected();
-    item->set_selected(b);
-    changed |= item->selected() != was;
-  };
-  if (exclusive)
-    for (int i = 0; i < n; ++i)
-      if ((i < lower || i > upper) && box.get(i)->selected()) flip(i, false);
-  for (int i = std::max(lower, 0); i <= upper && i < n; ++i) flip(i, true);
+  if (exclusive) {
+    changed |= box.set_rows_selected(0, std::min(lower, n) - 1, false);
+    changed |= box.set_rows_selected(std::max(upper + 1, 0), n - 1, false);
+  }
+  changed |= box.set_rows_selected(lower, upper, true);
   if (changed) box.fire_value_changed();
 }
 
 void ListBoxUI::select_indexes(const std::vector<int>& indexes) {
   if (!list_box_) return;
   ListBox& box = *list_box_;
-  const int n = static_cast<int>(box.list_items().size());
+  const int n = box.for_loop_count();
   for (int i : indexes)
     if (i < 0 || i >= n) aref_out_of_bounds(i, n);
-  // Membership by a bitmap keeps this linear in the list.
-  std::vector<bool> wanted(static_cast<std::size_t>(n), false);
-  int distinct = 0;
-  for (int i : indexes)
-    if (!wanted[static_cast<std::size_t>(i)]) wanted[static_cast<std::size_t>(i)] = true, ++distinct;
-  if (distinct == box.selected_item_count()) {
-    bool same = true;
-    for (int i = 0; i < n && same; ++i)
-      if (box.get(i)->selected() && !wanted[static_cast<std::size_t>(i)]) same = false;
-    if (same) return;
-  }
-  for (int i = 0; i < n; ++i)
-    if (box.get(i)->selected()) box.get(i)->set_selected(false);
-  for (int i : indexes) box.get(i)->set_selected(true);
+  // Already exactly the selection: as many distinct indexes as selected items, each one selected.
+  std::vector<int> wanted(indexes);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  if (static_cast<int>(wanted.size()) == box.selected_item_count() &&
+      std::all_of(wanted.begin(), wanted.end(), [&](int i) { return box.row_selected(i); }))
+    return;
+  box.set_rows_selected(0, n - 1, false);
+  for (int i : indexes) box.set_row_selected(i, true);
   box.fire_value_changed();
 }
 

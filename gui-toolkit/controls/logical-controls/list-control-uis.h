@@ -32,7 +32,12 @@ public:
   virtual void setup_item(int index) = 0;
   virtual void teardown_item(int index) = 0;
   virtual void rebuild_list() = 0;
+  // One item's flag changed (the list box's single-item operations).
   virtual void notify_item_selected(ListItem& item) = 0;
+  // The flags of rows lower..upper all changed to `selected` at once (select-all, deselect-all, a range).
+  // This default spells the range out item by item through notify_item_selected, making the items; a UI
+  // that draws rows on demand overrides it and reads the rows it shows.
+  virtual void notify_range_selected(int lower, int upper, bool selected);
 
   // Selects lower..upper (after deselecting everything outside it when exclusive); ValueChanged when a
   // flag changed. ValueFinished is the caller's.
@@ -49,13 +54,14 @@ private:
   bool has_been_rendered_ = false;
 };
 
-// Keeps all the UI logic of a list box and draws nothing.
+// Keeps all the UI logic of a list box and draws nothing: it hears ranges and makes no item for them.
 class PlaceholderListBoxUI : public ListBoxUI {
 public:
   void setup_item(int) override {}
   void teardown_item(int) override {}
   void rebuild_list() override {}
   void notify_item_selected(ListItem&) override {}
+  void notify_range_selected(int, int, bool) override {}
 };
 
 }  // namespace orvo

@@ -1,17 +1,40 @@
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
 
 #include <algorithm>
+#include <typeinfo>
 
+#include "gui-toolkit/controls/logical-controls/list-control-uis.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
-#include "gui-toolkit/controls/logical-controls/list-control-uis.h"
+#include "platform/graphics/FillPattern.h"
+#include "platform/gui-base/GuiErrors.h"
+#include "platform/gui-base/Preferences.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
 // ---- ListModelControl ----------------------------------------------------------------------------------
 
+namespace {
+
+// General equality with the string "-": only a string equals a string.
+bool is_dash(const Any& v) {
+  const String* s = v.get_if<String>();
+  return s && s->size() == 1 && s->view()[0] == u'-';
+}
+
+// The classes whose selection the control can work on by ranges.
+bool plain_item(const ListItem& item) {
+  const std::type_info& t = typeid(item);
+  return t == typeid(ListValueItem) || t == typeid(ListSeparator);
+}
+
+}  // namespace
+
 ListModelControl::~ListModelControl() {
-  for (auto& item : items_) item->control_ = nullptr;
+  if (made_ > 0)
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      if (ListItem* item = rows_[i].get()) detach(*item);
   link_.stop_observing_all();
 }
 
@@ -33,15 +56,28 @@ void ListModelControl::init_list_model_control(Args& args) {
 
 void ListModelControl::init_list_model_control(Ref<ListModel> model, ListItemCreationProc proc) {
   creation_proc_ = std::move(proc);
-  items_.clear();
+  rows_.clear();
+  selected_rows_.clear();
+  made_ = custom_items_ = 0;
   data_model_ = model ? std::move(model) : Ref<ListModel>(make<DefaultListModel>());
   data_model_->register_control(*this);
+  note_model();
   rebuild_from_data_model();
 }
 
+void ListModelControl::note_model() {
+  ListModel& m = *data_model_;
+  plain_model_ = typeid(m) == typeid(DefaultListModel) ? static_cast<const DefaultListModel*>(&m) : nullptr;
+}
+
+const Any& ListModelControl::model_value(int i, Any& scratch) const {
+  if (plain_model_) return plain_model_->array()[static_cast<std::size_t>(i)];
+  scratch = model()->get(i);
+  return scratch;
+}
+
 Ref<ListItem> ListModelControl::default_list_item_creation_proc(const Any& value) {
-  static const Any dash(String("-"));
-  if (value.equals(dash)) return make<ListSeparator>();
+  if (is_dash(value)) return make<ListSeparator>();
   return make<ListValueItem>(value);
 }
 
@@ -51,13 +87,85 @@ Ref<ListItem> ListModelControl::make_item(const Any& value) const {
   return item;
 }
 
+void ListModelControl::attach(ListItem& item, int i) const {
+  item.control_ = const_cast<ListModelControl*>(this);
+  item.index_ = static_cast<int>(rows_.physical(static_cast<std::size_t>(i)));
+  ++made_;
+  if (!plain_item(item)) ++custom_items_;
+}
+
+// A dropped value item keeps the flag its row had.
+void ListModelControl::detach(ListItem& item) const {
+  if (auto* v = dynamic_cast<ListValueItem*>(&item)) v->selected_ = selected_rows_.contains(item.index());
+  item.control_ = nullptr;
+  --made_;
+  if (!plain_item(item)) --custom_items_;
+}
+
+ListItem& ListModelControl::make_row(int i) const {
+  Ref<ListItem> item = default_list_item_creation_proc(model()->get(i));
+  rows_[static_cast<std::size_t>(i)] = item;
+  attach(*item, i);
+  // The row's flag is the item's from now on; its highlight shows it.
+  if (auto* v = dynamic_cast<ListValueItem*>(item.get()); v && v->selected()) v->adjust_visuals();
+  return *item;
+}
+
+namespace {
+// A new row's item arrives unselected, and nobody is told.
+void clear_fresh_selection(ListItem& item, bool was_selected) {
+  if (auto* v = dynamic_cast<ListValueItem*>(&item)) {
+    if (was_selected) v->adjust_visuals();  // the row's flag is false: the highlight goes
+  } else if (item.selected()) {
+    item.set_selected_quietly(false);
+  }
+}
+}  // namespace
+
+bool ListModelControl::row_selectable(int i) const {
+  ListItem* item = rows_[static_cast<std::size_t>(i)].get();
+  if (!item) return true;
+  if (!item->selectable()) return false;
+  std::optional<Any> local = item->local_option(ListItem::enabled_option_key());
+  return !local || (local->holds<bool>() && local->as_bool());
+}
+
+bool ListModelControl::row_selected(int i) const {
+  ListItem* item = rows_[static_cast<std::size_t>(i)].get();
+  return item ? item->selected() : selected_rows_.contains(i);
+}
+
+int ListModelControl::next_selected_row(int from, int limit) const {
+  if (plain_rows()) {
+    const int r = selected_rows_.next_at_or_after(std::max(from, 0));
+    return r < 0 || r >= limit ? limit : r;
+  }
+  for (int i = std::max(from, 0); i < limit; ++i)
+    if (row_selected(i)) return i;
+  return limit;
+}
+
+void ListModelControl::set_row_flag(int i, bool b) {
+  if (b) selected_rows_.add(i, i + 1);
+  else selected_rows_.remove(i, i + 1);
+}
+
 int ListModelControl::size() const { return data_model_->size(); }
 
+ItemArray ListModelControl::list_items() const {
+  ItemArray out;
+  out.reserve(rows_.size());
+  for (int i = 0, n = for_loop_count(); i < n; ++i) out.emplace_back(get(i));
+  return out;
+}
+
 void ListModelControl::set_data_model(Ref<ListModel> model) {
-  if (!model || model == data_model_) return;
+  if (!model) raise<IllegalArgumentException>("The data model of a list control cannot be null.");
+  if (model == data_model_) return;
   data_model_->unregister_control(*this);
   data_model_ = std::move(model);
   data_model_->register_control(*this);
+  note_model();
   rebuild_from_data_model();
 }
 
@@ -108,22 +216,12 @@ int ListModelControl::find(const Any& value, const EqualityProc& equality_proc, 
 }
 
 ListItem* ListModelControl::get(int index) const {
-  if (index < 0 || index >= static_cast<int>(items_.size())) aref_out_of_bounds(index, items_.size());
-  return items_[static_cast<std::size_t>(index)].get();
+  if (index < 0 || index >= static_cast<int>(rows_.size())) aref_out_of_bounds(index, rows_.size());
+  ListItem* item = rows_[static_cast<std::size_t>(index)].get();
+  return item ? item : &make_row(index);
 }
 
-void ListModelControl::adopt(ListItem& item, int index) {
-  item.control_ = this;
-  item.index_ = index;
-  // A fresh item is never selected, and the control is not told.
-  if (item.selected()) item.set_selected_quietly(false);
-}
-
-void ListModelControl::renumber(int from) {
-  for (std::size_t i = static_cast<std::size_t>(from); i < items_.size(); ++i) items_[i]->index_ = static_cast<int>(i);
-}
-
-// A report that does not fit the items would otherwise corrupt them; it raises instead.
+// A report that does not fit the rows would otherwise corrupt them; it raises instead.
 void ListModelControl::check_interval(int lower, int upper, int size) const {
   if (lower < 0 || lower > size) aref_out_of_bounds(lower, size);
   if (upper >= size) aref_out_of_bounds(upper, size);
@@ -132,23 +230,39 @@ void ListModelControl::check_interval(int lower, int upper, int size) const {
 void ListModelControl::notify_interval_added(int lower, int upper, ListItem* item) {
   if (upper < lower) return;
   if (item && lower != upper) error("If item is specified, 'lower' must be equal to 'upper'.");
-  check_interval(lower, lower, static_cast<int>(items_.size()) + 1);
-  items_.close_gap();  // the new items take their positions as indexes
-  // Built aside and inserted at once, so that a long interval costs one move of the tail.
+  check_interval(lower, lower, static_cast<int>(rows_.size()) + 1);
+  const auto at = static_cast<std::size_t>(lower);
+  if (!item && !creation_proc_) {
+    // Light rows; only a separator is made at once.
+    const int m = upper - lower + 1;
+    rows_.insert_default(at, static_cast<std::size_t>(m));
+    selected_rows_.insert_gap(lower, m);
+    Any scratch;
+    for (int i = lower; i <= upper; ++i)
+      if (is_dash(model_value(i, scratch))) {
+        Ref<ListItem> sep = make<ListSeparator>();
+        rows_[static_cast<std::size_t>(i)] = sep;
+        attach(*sep, i);
+      }
+    return;
+  }
+  // Built aside and inserted at once; when the creation procedure fails, the items made so far stay.
   std::vector<Ref<ListItem>> made;
   made.reserve(static_cast<std::size_t>(upper - lower + 1));
   auto place = [&] {
-    items_.insert(static_cast<std::size_t>(lower), made.begin(), made.end());
-    renumber(lower);
+    std::vector<bool> was(made.size());
+    for (std::size_t k = 0; k < made.size(); ++k) was[k] = made[k]->selected();
+    rows_.insert(at, made.begin(), made.end());
+    selected_rows_.insert_gap(lower, static_cast<int>(made.size()));
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      attach(*made[k], lower + static_cast<int>(k));
+      clear_fresh_selection(*made[k], was[k]);
+    }
   };
   try {
-    for (int i = lower; i <= upper; ++i) {
-      Ref<ListItem> it = item ? Ref<ListItem>(item) : make_item(data_model_->get(i));
-      adopt(*it, lower + static_cast<int>(made.size()));
-      made.push_back(std::move(it));
-    }
+    for (int i = lower; i <= upper; ++i) made.push_back(item ? Ref<ListItem>(item) : make_item(model()->get(i)));
   } catch (...) {
-    place();  // the items made before the failure stay in place
+    place();
     throw;
   }
   place();
@@ -157,31 +271,59 @@ void ListModelControl::notify_interval_added(int lower, int upper, ListItem* ite
 void ListModelControl::notify_interval_changed(int lower, int upper, ListItem* item) {
   if (upper < lower) return;
   if (item && lower != upper) error("If item is specified, 'lower' must be equal to 'upper'.");
-  check_interval(lower, upper, static_cast<int>(items_.size()));
+  check_interval(lower, upper, static_cast<int>(rows_.size()));
+  if (!item && !creation_proc_) {
+    // Light rows again: the old items go, then the flags of the whole interval at once.
+    if (made_ > 0)
+      for (int i = lower; i <= upper; ++i)
+        if (auto& slot = rows_[static_cast<std::size_t>(i)]) {
+          detach(*slot);
+          slot = nullptr;
+        }
+    selected_rows_.remove(lower, upper + 1);
+    Any scratch;
+    for (int i = lower; i <= upper; ++i)
+      if (is_dash(model_value(i, scratch))) {
+        Ref<ListItem> sep = make<ListSeparator>();
+        rows_[static_cast<std::size_t>(i)] = sep;
+        attach(*sep, i);
+      }
+    return;
+  }
+  // Item by item, so that a failing creation procedure leaves the rows before it replaced.
   for (int i = lower; i <= upper; ++i) {
-    Ref<ListItem> it = item ? Ref<ListItem>(item) : make_item(data_model_->get(i));
-    auto& slot = items_[static_cast<std::size_t>(i)];
-    slot->control_ = nullptr;
+    Ref<ListItem> it = item ? Ref<ListItem>(item) : make_item(model()->get(i));
+    const bool was = it->selected();
+    auto& slot = rows_[static_cast<std::size_t>(i)];
+    if (slot) detach(*slot);
+    selected_rows_.remove(i, i + 1);
     slot = it;
-    adopt(*it, static_cast<int>(items_.physical(static_cast<std::size_t>(i))));
+    attach(*it, i);
+    clear_fresh_selection(*it, was);
   }
 }
 
 void ListModelControl::notify_interval_removed(int lower, int upper) {
   if (upper < lower) return;
-  check_interval(lower, upper, static_cast<int>(items_.size()));
-  for (int i = lower; i <= upper; ++i) items_[static_cast<std::size_t>(i)]->control_ = nullptr;
-  // Through the gap: no renumbering, and a run of removals walking forward moves each item once.
-  items_.remove(static_cast<std::size_t>(lower), static_cast<std::size_t>(upper) + 1);
+  check_interval(lower, upper, static_cast<int>(rows_.size()));
+  if (made_ > 0)
+    for (int i = lower; i <= upper; ++i)
+      if (ListItem* item = rows_[static_cast<std::size_t>(i)].get()) detach(*item);
+  selected_rows_.erase(lower, upper + 1);
+  // Through the gap: no renumbering, and a run of removals walking forward moves each row once.
+  rows_.remove(static_cast<std::size_t>(lower), static_cast<std::size_t>(upper) + 1);
 }
 
 void ListModelControl::rebuild_from_data_model() {
-  notify_interval_removed(0, static_cast<int>(items_.size()) - 1);
+  notify_interval_removed(0, static_cast<int>(rows_.size()) - 1);
   notify_interval_added(0, data_model_->size() - 1);
 }
 
 void ListModelControl::ModelLink::handle_observer_message(Observable& sender, const Any& message) {
-  if (auto* change = message.as<ListModelChange>()) control.hear(sender, *change);
+  // The exact class (it is final): cheaper than a cast on every report.
+  const Ref<Object>* object = message.get_if<Ref<Object>>();
+  if (object && *object && typeid(**object) == typeid(ListModelChange))
+    control.hear(sender, static_cast<const ListModelChange&>(**object));
 }
 
 void ListModelControl::hear(Observable& sender, const ListModelChange& change) {
@@ -199,38 +341,78 @@ void MultipleSelectionListControl::check_range(int index, const char* message) c
   if (index < 0 || index >= size()) error(message);
 }
 
+bool MultipleSelectionListControl::set_row_selected(int i, bool b) {
+  ListItem* item = get(i);
+  const bool was = item->selected();
+  item->set_selected(b);
+  return item->selected() != was;
+}
+
+bool MultipleSelectionListControl::set_rows_selected(int lower, int upper, bool b) {
+  lower = std::max(lower, 0);
+  upper = std::min(upper, for_loop_count() - 1);
+  if (upper < lower) return false;
+  bool changed = false;
+  if (!b) {
+    // Only the selected rows can change; deselection never breaks the policy.
+    if (plain_rows()) {
+      set_rows_flag_quietly(lower, upper, false, [&](int lo, int hi) {
+        changed = true;
+        selected_count_ -= hi - lo;
+        rows_selection_changed(lo, hi, false);
+      });
+    } else {
+      for (int i = next_selected_row(lower, upper + 1); i <= upper; i = next_selected_row(i + 1, upper + 1))
+        changed |= set_row_selected(i, false);
+    }
+    return changed;
+  }
+  if (plain_rows() && selection_policy_ == SelectionPolicy::multiple) {
+    set_rows_flag_quietly(lower, upper, true, [&](int lo, int hi) {
+      changed = true;
+      selected_count_ += hi - lo;
+      rows_selection_changed(lo, hi, true);
+    });
+    return changed;
+  }
+  // Row by row, so that a policy error comes at the row that breaks it.
+  for (int i = lower; i <= upper; ++i)
+    if (!row_selected(i)) changed |= set_row_selected(i, true);
+  return changed;
+}
+
+void MultipleSelectionListControl::rows_selection_changed(int lower, int upper, bool) {
+  for (int i = lower; i < upper; ++i) item_selection_changed(*get(i));
+}
+
 void MultipleSelectionListControl::select_index(int index) {
   check_range(index, "Error in ListBox.select-index: Index out of range.");
   deselect_all_items();
-  get(index)->set_selected(true);
+  set_row_selected(index, true);
 }
 
 void MultipleSelectionListControl::select_index_with_events(int index) {
   check_range(index, "Error in ListBox.select-index: Index out of range.");
   const int count = selected_count_;
-  const bool was = get(index)->selected();
+  const bool was = row_selected(index);
   select_index(index);
-  if (selected_count_ != count || get(index)->selected() != was) fire_value_changed();
+  if (selected_count_ != count || row_selected(index) != was) fire_value_changed();
   fire_value_finished();
 }
 
 void MultipleSelectionListControl::add_selected_index(int index) {
   check_range(index, "Error in ListBox.add-selected-index: Index out of range.");
-  get(index)->set_selected(true);
+  set_row_selected(index, true);
 }
 
 void MultipleSelectionListControl::remove_selected_index(int index) {
   check_range(index, "Error in ListBox.remove-selected-index: Index out of range.");
-  get(index)->set_selected(false);
+  set_row_selected(index, false);
 }
 
-void MultipleSelectionListControl::select_all_items() {
-  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->set_selected(true);
-}
+void MultipleSelectionListControl::select_all_items() { set_rows_selected(0, for_loop_count() - 1, true); }
 
-void MultipleSelectionListControl::deselect_all_items() {
-  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->set_selected(false);
-}
+void MultipleSelectionListControl::deselect_all_items() { set_rows_selected(0, for_loop_count() - 1, false); }
 
 void MultipleSelectionListControl::set_selection_policy(SelectionPolicy p) {
   if (p == selection_policy_) return;
@@ -239,15 +421,18 @@ void MultipleSelectionListControl::set_selection_policy(SelectionPolicy p) {
 }
 
 Ref<SelectedIndexIterator> MultipleSelectionListControl::selected_indices() {
-  return make<SelectedIndexIterator>(items_, items_owner());
+  return make<SelectedIndexIterator>(*this, items_owner());
 }
 
 Ref<SelectedItemIterator> MultipleSelectionListControl::selected_items() {
-  return make<SelectedItemIterator>(items_, items_owner());
+  return make<SelectedItemIterator>(*this, items_owner());
 }
 
 int MultipleSelectionListControl::selected_item_count() const {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const Ref<ListItem>& i) { return i->selected(); }));
+  if (plain_rows()) return selected_rows().count();
+  int n = 0;
+  for (int i = 0, rows = for_loop_count(); i < rows; ++i) n += row_selected(i) ? 1 : 0;
+  return n;
 }
 
 void MultipleSelectionListControl::select_indices_with_events(std::vector<int> indexes) {
@@ -258,37 +443,35 @@ void MultipleSelectionListControl::select_indices_with_events(std::vector<int> i
 void MultipleSelectionListControl::select_indices_with_events(SequenceIterator<int>& indexes) {
   // Every index is checked before anything changes, so that a bad one leaves the selection as it was.
   const int n = size();
-  std::vector<bool> requested(static_cast<std::size_t>(std::max(n, 0)), false);
-  int distinct = 0;
+  std::vector<int> requested;
   bool all_selected = true;
   for (auto [i, end] = indexes.read_one(); !end; std::tie(i, end) = indexes.read_one()) {
     if (i < 0 || i >= n) error("Error in ListBox.select-indices-with-event: Index out of range.");
-    if (!requested[static_cast<std::size_t>(i)]) {
-      requested[static_cast<std::size_t>(i)] = true;
-      ++distinct;
-    }
-    if (!get(i)->selected()) all_selected = false;
+    requested.push_back(i);
+    if (!row_selected(i)) all_selected = false;
   }
+  std::sort(requested.begin(), requested.end());
+  const auto distinct = std::unique(requested.begin(), requested.end()) - requested.begin();
   if (all_selected && distinct == selected_count_) {
     fire_value_finished();
     return;
   }
   deselect_all_items();
   indexes.reset();
-  for (auto [i, end] = indexes.read_one(); !end; std::tie(i, end) = indexes.read_one()) get(i)->set_selected(true);
+  for (auto [i, end] = indexes.read_one(); !end; std::tie(i, end) = indexes.read_one()) set_row_selected(i, true);
   fire_value_changed();
   fire_value_finished();
 }
 
 std::vector<Any> MultipleSelectionListControl::selected_values() const {
   std::vector<Any> out;
-  for (const auto& item : items_)
-    if (item->selected()) out.push_back(item->value());
+  const int n = for_loop_count();
+  for (int i = next_selected_row(0, n); i < n; i = next_selected_row(i + 1, n))
+    out.push_back(row_made(i) ? get(i)->value() : data_model()->get(i));
   return out;
 }
 
 void MultipleSelectionListControl::select_values(const Any& v) {
-  deselect_all_items();
   std::vector<Any> wanted;
   if (auto* array = v.as<ValueArray>()) {
     wanted = array->values;
@@ -299,8 +482,13 @@ void MultipleSelectionListControl::select_values(const Any& v) {
   } else {
     wanted.push_back(v);
   }
+  select_values(wanted);
+}
+
+void MultipleSelectionListControl::select_values(const std::vector<Any>& values) {
+  deselect_all_items();
   // Values the model lacks are skipped; a repeated value selects its first occurrence.
-  for (int index : data_model()->find_each(wanted))
+  for (int index : data_model()->find_each(values))
     if (index >= 0) add_selected_index(index);
 }
 
@@ -333,9 +521,16 @@ void MultipleSelectionListControl::notify_item_selected(ListItem& item) {
 }
 
 void MultipleSelectionListControl::uncount_selected(int lower, int upper) {
-  const int n = static_cast<int>(items_.size());
-  for (int i = std::max(lower, 0); i <= upper && i < n; ++i)
-    if (items_[static_cast<std::size_t>(i)]->selected()) --selected_count_;
+  const int n = for_loop_count();
+  lower = std::max(lower, 0);
+  upper = std::min(upper, n - 1);
+  if (upper < lower) return;
+  if (plain_rows()) {
+    selected_count_ -= selected_rows().count_in(lower, upper + 1);
+    return;
+  }
+  for (int i = lower; i <= upper; ++i)
+    if (row_selected(i)) --selected_count_;
 }
 
 
@@ -370,8 +565,15 @@ int parse_index(const String& s) {
   return v > INT32_MAX ? -1 : static_cast<int>(v);
 }
 
+// A user preference converted to a fill; a preference without a value gives none.
+Any preference_fill(const char* name) {
+  Any v = prefs().get(name);
+  return v.is_null() ? Any() : Any(Ref<Object>(FillPattern::from_any(v)));
+}
+
 }  // namespace
 
+ORVO_NAME(ListBox::font_size_option, "[nonlocal-option ListBox.font-size]");
 const OptionKey& ListBox::font_size_option = redeclare_option_for<ListBox>(opt::font_size);
 
 void ListBox::init(Args& args) {
@@ -380,9 +582,8 @@ void ListBox::init(Args& args) {
     selection_policy_ = enum_argument<SelectionPolicy>(*p, {"single", "multiple", "disabled"});
   if (auto s = args.take("style"))
     style_ = enum_argument<ListBoxStyle>(*s, {"standard", "checkbutton", "toggle"});
-  // The user preferences for the highlight fills are not kept by the toolkit yet; no fill until then.
-  list_item_selected_background = Any();
-  list_item_selected_foreground = Any();
+  list_item_selected_background = preference_fill("list-box-selected-background");
+  list_item_selected_foreground = preference_fill("list-box-selected-foreground");
   init_list_model_control(args);
   Any value = args.take_or("value", Any());
   AnyValueControlFrame::init(args);
@@ -421,9 +622,11 @@ void ListBox::set_style(ListBoxStyle s) {
   if (s == style_) return;
   style_ = s;
   if (auto* ui = list_box_ui()) ui->rebuild_list();
-  for (auto& item : items_)
-    if (item->selected())
-      if (auto* v = dynamic_cast<ListValueItem*>(item.get())) v->adjust_visuals();
+  // Only made items show a highlight.
+  const int n = for_loop_count();
+  for (int i = next_selected_row(0, n); i < n; i = next_selected_row(i + 1, n))
+    if (row_made(i))
+      if (auto* v = dynamic_cast<ListValueItem*>(get(i))) v->adjust_visuals();
 }
 
 void ListBox::selection_policy_changed() {
@@ -432,6 +635,10 @@ void ListBox::selection_policy_changed() {
 
 void ListBox::item_selection_changed(ListItem& item) {
   if (auto* ui = list_box_ui()) ui->notify_item_selected(item);
+}
+
+void ListBox::rows_selection_changed(int lower, int upper, bool b) {
+  if (auto* ui = list_box_ui()) ui->notify_range_selected(lower, upper - 1, b);
 }
 
 void ListBox::queue_value_changed() { queue_event<ValueChanged>(); }
@@ -496,7 +703,7 @@ void ListBox::rebuild_from_data_model() {
 }
 
 void ListBox::set_data_model(Ref<ListModel> model) {
-  if (!model || model.get() == data_model()) return;
+  if (model && model.get() == data_model()) return;
   std::vector<Any> kept = selected_values();
   const bool had = !kept.empty();
   MultipleSelectionListControl::set_data_model(model);
@@ -515,12 +722,12 @@ Any ListBox::get_test_property(const String& name) const {
   if (name == String("value")) {
     std::u16string out;
     bool first = true;
-    for (const auto& item : items_) {
-      if (!item->selected()) continue;
+    const int n = for_loop_count();
+    for (int i = next_selected_row(0, n); i < n; i = next_selected_row(i + 1, n)) {
       if (!first) out += u';';
       first = false;
-      String text = item->get_text();
-      if (text.empty()) out += u"#" + String::from_int(item->index()).u16();
+      String text = get(i)->get_text();
+      if (text.empty()) out += u"#" + String::from_int(i).u16();
       else out += text.u16();
     }
     return Any(String(std::move(out)));
@@ -533,8 +740,8 @@ int ListBox::get_index_from_desc(const String& desc) const {
     int n = parse_index(desc.substr(1));
     return n >= 0 && n < size() ? n : -1;
   }
-  for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i]->get_text() == desc) return static_cast<int>(i);
+  for (int i = 0, n = for_loop_count(); i < n; ++i)
+    if (get(i)->get_text() == desc) return i;
   return -1;
 }
 
@@ -586,8 +793,7 @@ Any ListBox::test_run(const String& action, const std::vector<Any>& args) {
     ui->set_selection_point(i);
     if (action == String("ExtendRange")) {
       ui->select_range(i, i, false);
-    } else if (get(i)->selected()) {
-      get(i)->set_selected(false);
+    } else if (set_row_selected(i, false)) {
       fire_value_changed();
     }
   } else if (action == String("SelectRange") || action == String("AddRange") || action == String("DeselectRange")) {
@@ -609,13 +815,7 @@ void ListBox::run_range_action(const String& action, const std::vector<Any>& arg
   }
   const int lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
   if (action == String("DeselectRange")) {
-    bool any = false;
-    for (int i = lo; i <= hi; ++i)
-      if (get(i)->selected()) {
-        any = true;
-        get(i)->set_selected(false);
-      }
-    if (any) fire_value_changed();
+    if (set_rows_selected(lo, hi, false)) fire_value_changed();
     return;
   }
   ui.set_selection_point(ends[1]);

@@ -289,7 +289,12 @@ TEST(DialogTest, ControlsFindTheirDialogAndFormsCollectFormValues) {
   box->add(a);
   box->add(b);
   EXPECT_EQ(a->get_option(opt::dialog).object(), form.get());
+  EXPECT_EQ(test::raised_message([&] { form->submit("go", nullptr); }), "The HttpForm has no sender");
+  std::vector<HttpForm::Submission> sent;
+  form->set_sender([&](HttpForm&, const HttpForm::Submission& s) { sent.push_back(s); });
   auto s = form->submit("go", nullptr);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].values.size(), 2u);
   EXPECT_EQ(s.submit_name, Any("go"));
   ASSERT_EQ(s.values.size(), 2u);
   EXPECT_EQ(s.values[0].second, Any("true"));

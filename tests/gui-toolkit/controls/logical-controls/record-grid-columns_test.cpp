@@ -290,7 +290,7 @@ TEST_F(RecordGridColumnsTest, ColumnOptionsInheritFromGroupsAndTheGrid) {
 TEST_F(RecordGridColumnsTest, OptionValuesAreChecked) {
   auto c = col("a");
   auto proc = [](std::vector<Type> params, Type result) {
-    return Any(Ref<Procedure>(new Procedure(std::move(params), result, [](std::vector<Any>&) { return Any(); })));
+    return Any(make<Procedure>(std::move(params), result, [](std::vector<Any>&) { return Any(); }));
   };
   c->set_option("header-spec", "Title");
   c->set_option("header-spec", proc({Type::of_class<BaseRecordGridColumn>()}, Type::of_class<Graphic>()));

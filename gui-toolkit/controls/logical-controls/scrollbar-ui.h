@@ -1,0 +1,19 @@
+// ScrollbarUI: the drawing and dragging side of a Scrollbar, supplied by the look and feel;
+// PlaceholderScrollbarUI until one is registered. A look and feel sets is_adjusting around a thumb drag
+// and moves with set_scroll_value, scroll_by_units and scroll_by_blocks.
+#pragma once
+
+#include "gui-toolkit/controls/logical-controls/shared.h"
+
+namespace orvo {
+
+class Scrollbar;
+
+class ScrollbarUI : public ControlUIOf<BaseFrame> {
+public:
+  Scrollbar* scrollbar() const;
+};
+
+class PlaceholderScrollbarUI : public ScrollbarUI {};
+
+}  // namespace orvo

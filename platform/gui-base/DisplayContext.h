@@ -1,0 +1,34 @@
+// DisplayContext: what a graphic learns of the device it is shown on (option `display-context`).
+//
+// Display distances are whole device pixels: to_display_distance rounds a length to the nearest pixel
+// (halves away from zero). Without a display context a length is used as it is, and one pixel is 1/96 in.
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/gui-base/Geometry.h"
+
+namespace orvo {
+
+class Graphic;
+
+class DisplayContext : public Object {
+public:
+  // Keyword pixel-size: the length of one device pixel (a Distance; default 1/96 in).
+  void init(Args& args) override;
+
+  Distance pixel_size() const { return pixel_size_; }
+  // Positive and finite lengths only; others leave the pixel size as it is.
+  void set_pixel_size(Distance d);
+  // d rounded to whole device pixels.
+  Distance to_display_distance(Distance d) const;
+
+private:
+  Distance pixel_size_ = px(1);
+};
+
+// The DisplayContext in g's `display-context` option, or null.
+DisplayContext* display_context_of(const Graphic& g);
+// The length of one device pixel for g: its display context's, else 1/96 in.
+Distance pixel_size_of(const Graphic& g);
+
+}  // namespace orvo
