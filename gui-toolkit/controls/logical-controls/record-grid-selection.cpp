@@ -5,9 +5,18 @@
 #include <unordered_set>
 
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
+#include "package-frame/Names.h"
 #include "platform/core/Message.h"
 
 namespace orvo {
+
+ORVO_NAME(RecordGridRegion::equal, "equal?");
+ORVO_NAME(RecordGridRegion::contains_cell, "contains-cell?");
+ORVO_NAME(RecordGridRegion::contains_region, "contains-region?");
+ORVO_NAME(RecordGridSelection::regions_contain_cell, "regions-contain-cell?");
+ORVO_NAME(DefaultRecordGridSelection::contains_column, "contains-column?");
+ORVO_NAME(DefaultRecordGridSelection::contains_cell, "contains-cell?");
+ORVO_NAME(DefaultRecordGridSelection::full_selection, "full-selection?");
 
 // ---- RecordGridRegion ------------------------------------------------------------------------------------
 
@@ -67,6 +76,8 @@ String RecordGridRegion::object_describe() const {
 }
 
 // ---- RecordGridSelection ---------------------------------------------------------------------------------
+
+RecordGridSelection::~RecordGridSelection() = default;
 
 bool RecordGridSelection::regions_contain_cell(int row, int column) const {
   for (auto& r : regions())

@@ -58,6 +58,7 @@ private:
 
 class RecordGridSelection : public Selection {
 public:
+  ~RecordGridSelection() override;
   bool empty() const override { return record_count() == 0 && column_count() == 0 && region_count() == 0; }
 
   // The selected record indexes, ascending.

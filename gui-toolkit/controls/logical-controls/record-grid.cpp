@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "gui-toolkit/controls/logical-controls/shared.h"
+#include "package-frame/Names.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
 
@@ -50,6 +51,19 @@ const OptionKey& RecordGrid::horizontal_grid_line_width_option =
     declare_option<RecordGrid>("horizontal-grid-line-width", OptionScope::nonlocal, Type::any_type(), 1);
 const OptionKey& RecordGrid::vertical_grid_line_width_option =
     declare_option<RecordGrid>("vertical-grid-line-width", OptionScope::nonlocal, Type::any_type(), 1);
+
+ORVO_NAME(RecordGrid::automatic_columns_option, "[local-option RecordGrid.automatic-columns?]");
+ORVO_NAME(RecordGrid::record_selection_enabled_option, "[local-option RecordGrid.record-selection-enabled?]");
+ORVO_NAME(RecordGrid::column_selection_enabled_option, "[local-option RecordGrid.column-selection-enabled?]");
+ORVO_NAME(RecordGrid::region_selection_enabled_option, "[local-option RecordGrid.region-selection-enabled?]");
+ORVO_NAME(RecordGrid::multiple_selection_enabled_option, "[local-option RecordGrid.multiple-selection-enabled?]");
+ORVO_NAME(RecordGrid::select_current_record_option, "[local-option RecordGrid.select-current-record?]");
+ORVO_NAME(RecordGrid::display_column_headers_option, "[local-option RecordGrid.display-column-headers?]");
+ORVO_NAME(RecordGrid::display_record_selectors_option, "[local-option RecordGrid.display-record-selectors?]");
+ORVO_NAME(RecordGrid::display_filler_column_option, "[local-option RecordGrid.display-filler-column?]");
+ORVO_NAME(RecordGrid::display_navigation_panel_option, "[local-option RecordGrid.display-navigation-panel?]");
+ORVO_NAME(RecordGrid::background_option, "[local-option RecordGrid.background]");
+ORVO_NAME(RecordGrid::row_background_spec_option, "[local-option RecordGrid.row-background-spec]");
 
 RecordGrid::RecordGrid() = default;
 

@@ -82,7 +82,7 @@ public:
   void select_nothing() override;
   // Deletes the selected records from the record source; raises on a grid that is not editable?.
   void delete_selection() override;
-  bool writable() const override { return column_option_bool(editable_option); }
+  bool writable() const override { return column_option_bool(editable_option); }  // editable?
   // The grid's own commands, then the display's, then the selection context's.
   Ref<Command> create_command(const String& name) override;
   CommandContext& display_command_context() override { return *this; }
