@@ -5,6 +5,7 @@
 
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "package-frame/Names.h"
+#include "platform/gui-base/Background.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
 
@@ -39,7 +40,8 @@ const OptionKey& RecordGrid::display_filler_column_option = declare_option<Recor
 const OptionKey& RecordGrid::display_navigation_panel_option = declare_option<RecordGrid>(
     "display-navigation-panel?", OptionScope::local, bool_t, false, &RecordGrid::on_display_option_changed);
 const OptionKey& RecordGrid::background_option =
-    declare_option<RecordGrid>("background", OptionScope::local, any_t, Any(), &RecordGrid::on_display_option_changed);
+    declare_option<RecordGrid>("background", OptionScope::local, any_t, Any(), &RecordGrid::on_display_option_changed,
+                               &RecordGrid::check_background);
 const OptionKey& RecordGrid::row_background_spec_option =
     declare_option<RecordGrid>("row-background-spec", OptionScope::local, any_t, Any(),
                                &RecordGrid::on_display_option_changed, &RecordGrid::check_row_background_spec);
@@ -413,6 +415,16 @@ void RecordGrid::on_multiple_selection_enabled_changed(const Any& v) {
 }
 
 void RecordGrid::on_display_option_changed(const Any&) { react_to_state_change(); }
+
+// Anything the Background conversion takes (it raises on the rest), or null.
+void RecordGrid::check_background(const Any& v) {
+  if (!v.is_null()) Background::from_any(v);
+}
+
+Ref<Background> RecordGrid::background() const {
+  Any v = get_option(background_option);
+  return v.is_null() ? nullptr : Background::from_any(v);
+}
 
 // A procedure (RecordGrid, Record, int) -> #Background, or null.
 void RecordGrid::check_row_background_spec(const Any& v) {

@@ -23,6 +23,8 @@
 
 namespace orvo {
 
+class Background;
+
 class RecordGrid : public RecordSetDisplay, public SelectionContext, public RecordGridOptions {
 public:
   static const OptionKey& automatic_columns_option;           // "automatic-columns?", bool, true
@@ -127,6 +129,8 @@ public:
   // --- options and the UI
   RecordGridRowOptions& header_options() const { return *header_options_; }
   void set_header_options(Ref<RecordGridRowOptions> o);
+  // The `background` option through the Background conversion; null when unset.
+  Ref<Background> background() const;
   RecordGridUI* ui() const { return dynamic_cast<RecordGridUI*>(ui_object()); }
   void note_column_changed(BaseRecordGridColumn& column, const String& option_name);
   void note_row_options_changed(RecordGridRowOptions& options, const String& option_name);
@@ -154,6 +158,7 @@ private:
   void on_region_selection_enabled_changed(const Any& v);
   void on_multiple_selection_enabled_changed(const Any& v);
   void on_display_option_changed(const Any& v);
+  void check_background(const Any& v);
   void check_row_background_spec(const Any& v);
   // Raises "Selection operation not currently enabled on this context." unless on.
   void require_enabled(bool on) const;
