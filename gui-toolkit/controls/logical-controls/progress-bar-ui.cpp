@@ -1,0 +1,9 @@
+#include "gui-toolkit/controls/logical-controls/progress-bar-ui.h"
+
+#include "gui-toolkit/controls/logical-controls/progress-bar.h"
+
+namespace orvo {
+
+ProgressBar* ProgressBarUI::progress_bar() const { return dynamic_cast<ProgressBar*>(control()); }
+
+}  // namespace orvo

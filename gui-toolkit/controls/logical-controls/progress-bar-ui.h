@@ -1,0 +1,18 @@
+// ProgressBarUI: draws a ProgressBar and its caption, supplied by the look and feel;
+// PlaceholderProgressBarUI until one is registered.
+#pragma once
+
+#include "gui-toolkit/controls/logical-controls/shared.h"
+
+namespace orvo {
+
+class ProgressBar;
+
+class ProgressBarUI : public ControlUIOf<Frame> {
+public:
+  ProgressBar* progress_bar() const;
+};
+
+class PlaceholderProgressBarUI : public ProgressBarUI {};
+
+}  // namespace orvo
