@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace orvo {
 
 namespace {
@@ -45,13 +47,41 @@ void TranslationDictionary::clear_creators_for_testing() {
   list.creators.clear();
 }
 
+namespace {
+// A file's identity: device and inode when the file exists, else its name.
+struct FileId {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::u16string name;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+FileId file_id(const Url& url) {
+  FileId id;
+  struct stat st;
+  if (::stat(url.local_path().c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+  } else {
+    id.name = url.name().u16();
+  }
+  return id;
+}
+}  // namespace
+
+struct TranslationDictionary::Reading {
+  std::vector<std::pair<FileId, String>> chain;  // the files whose fallbacks are being read, outermost first
+  std::vector<FileId> done;                      // the files read completely
+};
+
 Ref<TranslationDictionary> TranslationDictionary::read(const Url& url) {
-  std::vector<String> seen;
-  return read_one(url, seen);
+  Reading reading;
+  return read_one(url, reading);
 }
 
-Ref<TranslationDictionary> TranslationDictionary::read_one(const Url& url, std::vector<String>& seen) {
-  seen.push_back(url.name());
+Ref<TranslationDictionary> TranslationDictionary::read_one(const Url& url, Reading& reading) {
   std::vector<Creator> creators;
   {
     // A copy, so that a creator may itself register creators or read files.
@@ -63,13 +93,26 @@ Ref<TranslationDictionary> TranslationDictionary::read_one(const Url& url, std::
   for (auto& creator : creators)
     if ((dictionary = creator(url))) break;
   if (!dictionary) return nullptr;
-  // Each file is read once per read(), which also ends cycles of fallbacks.
+  reading.chain.emplace_back(file_id(url), url.name());
   for (const String& name : dictionary->fallbacks_) {
     Url fallback_url = url.resolve(name);
-    if (std::find(seen.begin(), seen.end(), fallback_url.name()) != seen.end()) continue;
-    if (auto fallback = read_one(fallback_url, seen))
+    const FileId id = file_id(fallback_url);
+    // A missing file is left out like one that no creator handles: a fallback only widens the search.
+    if (!id.exists) continue;
+    auto on_chain = std::find_if(reading.chain.begin(), reading.chain.end(), [&](auto& c) { return c.first == id; });
+    if (on_chain != reading.chain.end()) {
+      std::u16string names;
+      for (auto it = on_chain; it != reading.chain.end(); ++it) names += it->second.u16() + u" -> ";
+      names += fallback_url.name().u16();
+      error("Translation fallbacks form a cycle: %s", String(std::move(names)));
+    }
+    // Read once per read(): a file reached again by another road adds nothing new to the search.
+    if (std::find(reading.done.begin(), reading.done.end(), id) != reading.done.end()) continue;
+    if (auto fallback = read_one(fallback_url, reading))
       dictionary->fallback_dictionaries_.push_back(std::move(fallback));
   }
+  reading.done.push_back(reading.chain.back().first);
+  reading.chain.pop_back();
   return dictionary;
 }
 

@@ -46,14 +46,18 @@ public:
   // Adds a creator after those already registered. Creators are process-wide.
   static void append_creator(Creator creator);
   // Asks the creators in order and answers the first dictionary, or null when none handles the file.
-  // The dictionary's fallbacks are read the same way, each file once; a fallback that no creator handles
-  // is left out.
+  // The dictionary's fallbacks are read the same way, depth first, each file once (files are told apart
+  // by device and inode, so two spellings of one path are one file). A fallback that leads back to a file
+  // whose fallbacks are being read raises "Translation fallbacks form a cycle: %s" with the chain. A
+  // fallback file that does not exist, or that no creator handles, is left out; any other failure of a
+  // fallback fails the whole read.
   static Ref<TranslationDictionary> read(const Url& url);
   // Forgets every creator. For tests only.
   static void clear_creators_for_testing();
 
 private:
-  static Ref<TranslationDictionary> read_one(const Url& url, std::vector<String>& seen);
+  struct Reading;
+  static Ref<TranslationDictionary> read_one(const Url& url, Reading& reading);
 
   Url url_;
   std::vector<String> fallbacks_;

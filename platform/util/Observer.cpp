@@ -1,13 +1,31 @@
 #include "platform/util/Observer.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace orvo {
 
+namespace {
+
+// One delivery in progress on this thread: the observers it still has to reach. Deliveries nest (an
+// observer may change a model while hearing another), so they form a stack through `outer`. Observers and
+// observables are used on one thread, so the stack of the destroying thread is the one that matters.
+struct Delivery {
+  static constexpr std::size_t inline_size = 8;
+  Observable* from;
+  Observer** targets;
+  std::size_t count;
+  Delivery* outer;
+};
+thread_local Delivery* current_delivery = nullptr;
+
+}  // namespace
+
 Observable::~Observable() {
+  for (Delivery* d = current_delivery; d; d = d->outer)
+    if (d->from == this) d->from = nullptr;
   auto list = std::move(observers_);
   for (Observer* o : list) {
-    if (!o) continue;
     std::erase(o->observed_, this);
     o->observable_destroyed(*this);
   }
@@ -19,30 +37,37 @@ void Observable::add_observer(Observer* o) {
 
 void Observable::remove_observer(Observer* o) {
   auto it = std::find(observers_.begin(), observers_.end(), o);
-  if (it == observers_.end()) return;
-  if (delivering_) *it = nullptr;
-  else observers_.erase(it);
-}
-
-std::size_t Observable::observer_count() const {
-  return static_cast<std::size_t>(std::count_if(observers_.begin(), observers_.end(), [](Observer* o) { return o; }));
+  if (it != observers_.end()) observers_.erase(it);
 }
 
 void Observable::notify_observers(const Any& message) {
-  ++delivering_;
-  struct Done {
-    Observable* self;
-    ~Done() {
-      if (--self->delivering_ == 0) std::erase(self->observers_, nullptr);
-    }
-  } done{this};
-  // Observers added during delivery are past n and hear from the next message on.
   const std::size_t n = observers_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (Observer* o = observers_[i]) o->handle_observer_message(*this, message);
+  if (n == 0) return;
+  // The snapshot lives on the stack for the usual few observers.
+  Observer* inline_targets[Delivery::inline_size];
+  std::unique_ptr<Observer*[]> heap_targets;
+  Observer** targets = inline_targets;
+  if (n > Delivery::inline_size) {
+    heap_targets.reset(new Observer*[n]);
+    targets = heap_targets.get();
+  }
+  std::copy(observers_.begin(), observers_.end(), targets);
+  Delivery d{this, targets, n, current_delivery};
+  current_delivery = &d;
+  struct Pop {
+    Delivery* d;
+    ~Pop() { current_delivery = d->outer; }
+  } pop{&d};
+  for (std::size_t i = 0; i < n && d.from; ++i)
+    if (Observer* o = targets[i]) o->handle_observer_message(*this, message);
 }
 
-Observer::~Observer() { stop_observing_all(); }
+Observer::~Observer() {
+  // Deliveries in progress must not reach this observer, whether or not it is still registered.
+  for (Delivery* d = current_delivery; d; d = d->outer)
+    std::replace(d->targets, d->targets + d->count, static_cast<Observer*>(this), static_cast<Observer*>(nullptr));
+  stop_observing_all();
+}
 
 void Observer::observe(Observable& o) {
   if (observing(o)) return;

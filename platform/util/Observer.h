@@ -1,10 +1,13 @@
 // Observable and Observer: synchronous notification in registration order.
 //
 // An observer unregisters itself when destroyed, and an observable tells its observers when it goes, so
-// neither side is left holding a dangling pointer. Observers added or removed while a message is being
-// delivered take effect from the next message; one removed during delivery is not called afterwards.
+// neither side is left holding a dangling pointer. A message goes to the observers registered when its
+// delivery starts, in registration order: one added meanwhile hears from the next message on, one that
+// stops observing meanwhile still hears this message, and only one destroyed meanwhile is skipped. When
+// the observable itself is destroyed during a delivery, that delivery stops.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/core/Any.h"
@@ -20,18 +23,17 @@ public:
   Observable& operator=(const Observable&) = delete;
   virtual ~Observable();
 
-  // Delivers message (which may be null) to every observer, in registration order.
+  // Delivers message (which may be null) to every observer registered now, in registration order.
   void notify_observers(const Any& message = Any());
   const std::vector<Observer*>& observers() const { return observers_; }
-  std::size_t observer_count() const;
+  std::size_t observer_count() const { return observers_.size(); }
 
 private:
   friend class Observer;
   void add_observer(Observer* o);
   void remove_observer(Observer* o);
 
-  std::vector<Observer*> observers_;  // a removed entry is nulled while delivering, compacted after
-  int delivering_ = 0;
+  std::vector<Observer*> observers_;
 };
 
 class Observer {

@@ -3,8 +3,14 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/core/Message.h"
 #include "platform/core/Url.h"
@@ -12,7 +18,6 @@
 namespace orvo {
 
 namespace {
-constexpr std::size_t block_size = 64 * 1024;
 // Expat's advised separator: it cannot occur in a name.
 constexpr XML_Char name_separator = '\n';
 
@@ -39,6 +44,61 @@ Name split_name(const XML_Char* raw) {
   qname.reserve(prefix.size() + 1 + local.size());
   qname.append(prefix).append(1, ':').append(local);
   return {String(uri), String(local), String(qname)};
+}
+// Names met in one parse, split once: a document repeats a few names many times, so a short list
+// searched in order beats hashing each name.
+class NameCache {
+public:
+  // Valid until the next call.
+  const Name& get(const XML_Char* raw) {
+    std::string_view key(raw);
+    for (auto& [k, name] : names_)
+      if (k == key) return name;
+    if (names_.size() >= limit) {  // a document of ever new names costs what splitting costs, no more
+      spare_ = split_name(raw);
+      return spare_;
+    }
+    names_.emplace_back(std::string(key), split_name(raw));
+    return names_.back().second;
+  }
+
+private:
+  static constexpr std::size_t limit = 32;
+  std::deque<std::pair<std::string, Name>> names_;  // entries stay where they are as more arrive
+  Name spare_;
+};
+
+// Appends expat's UTF-8 text (well-formed by then) to out as UTF-16, without a temporary.
+void append_utf16(std::u16string& out, std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {  // a run of ASCII widens in one pass
+      std::size_t end = i + 1;
+      while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+      const std::size_t at = out.size();
+      out.resize(at + (end - i));
+      for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<unsigned char>(s[k]);
+      i = end;
+      continue;
+    }
+    const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (c < 0xC0 || i + len > n) {  // not expected from expat: the rest as the core decodes it
+      out += utf8_to_utf16(s.substr(i));
+      return;
+    }
+    char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
 }
 }  // namespace
 
@@ -73,35 +133,84 @@ public:
   const String& system_id() const override { return source_.system_id(); }
 
   void run() {
-    if (source_.in_memory()) run_bytes(source_.bytes());
-    else run_file();
+    if (source_.in_memory()) {
+      parse_all(source_.bytes());
+    } else {
+      std::string bytes = read_file();
+      parse_all(bytes);
+    }
   }
 
 private:
-  void run_bytes(const std::string& bytes) {
+  // The whole document in one call (in parts of a gigabyte beyond that): expat re-scans a token that
+  // does not end inside the data it was given, from its start, every time more arrives, so a long
+  // attribute or text fed in small blocks would cost the square of its length.
+  void parse_all(std::string_view bytes) {
+    check_utf16(bytes);
+    constexpr std::size_t part = std::size_t{1} << 30;
     std::size_t at = 0;
     do {
-      std::size_t n = std::min(block_size, bytes.size() - at);
+      std::size_t n = std::min(part, bytes.size() - at);
       bool last = at + n == bytes.size();
       if (XML_Parse(parser_, bytes.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) fail();
       at += n;
     } while (at < bytes.size());
   }
 
-  void run_file() {
+  std::string read_file() {
     std::string path = Url(source_.system_id()).local_path();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) raise<SAXException>("Cannot open the file '%s'.", source_.system_id());
     struct Closer { std::FILE* f; ~Closer() { std::fclose(f); } } closer{file};
+    std::string bytes;
+    struct stat st;
+    if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char block[64 * 1024];
     for (;;) {
-      void* buffer = XML_GetBuffer(parser_, static_cast<int>(block_size));
-      if (!buffer) throw std::bad_alloc();
-      std::size_t n = std::fread(buffer, 1, block_size, file);
-      if (n < block_size && std::ferror(file))
-        raise<SAXException>("Cannot read the file '%s'.", source_.system_id());
-      bool last = n < block_size;
-      if (XML_ParseBuffer(parser_, static_cast<int>(n), last) != XML_STATUS_OK) fail();
-      if (last) return;
+      std::size_t n = std::fread(block, 1, sizeof block, file);
+      bytes.append(block, n);
+      if (n < sizeof block) break;
+    }
+    if (std::ferror(file)) raise<SAXException>("Cannot read the file '%s'.", source_.system_id());
+    return bytes;
+  }
+
+  // Expat joins a lone high surrogate with whatever unit follows it, losing that character: a UTF-16
+  // document (told by its byte order mark or its first "<", as expat tells it) with an unpaired surrogate
+  // is refused here, at the line and column of the bad unit, before any event.
+  void check_utf16(std::string_view b) {
+    if (b.size() < 2) return;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+    bool big;
+    if (byte(0) == 0xFE && byte(1) == 0xFF) big = true;
+    else if (byte(0) == 0xFF && byte(1) == 0xFE) big = false;
+    else if (byte(0) == 0x00 && byte(1) == 0x3C) big = true;
+    else if (byte(0) == 0x3C && byte(1) == 0x00) big = false;
+    else return;
+    const std::size_t units = b.size() / 2;
+    const auto unit = [&](std::size_t i) -> char16_t {
+      return static_cast<char16_t>(big ? (byte(2 * i) << 8) | byte(2 * i + 1) : (byte(2 * i + 1) << 8) | byte(2 * i));
+    };
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < units; ++i) {
+      const char16_t c = unit(i);
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+        ++i;
+        ++column;
+        continue;
+      }
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        SAXParseException e(localize("not well-formed (unpaired UTF-16 surrogate)"), source_.system_id(), line,
+                            column);
+        if (owner_.errors_) owner_.errors_->fatal_error(e);
+        throw e;
+      }
+      if (c == u'\n' || (c == u'\r' && !(i + 1 < units && unit(i + 1) == u'\n'))) {
+        ++line;
+        column = 1;
+      } else {
+        ++column;  // a byte order mark too, as expat counts its columns
+      }
     }
   }
 
@@ -128,15 +237,15 @@ private:
   static void XMLCALL on_start(void* data, const XML_Char* raw, const XML_Char** attrs) {
     auto* self = static_cast<Run*>(data);
     self->guarded([&] {
-      self->text_.clear();
+      self->clear_text();
       ContentHandler* handler = self->owner_.content_;
       if (!handler) return;
-      Name name = split_name(raw);
       self->attributes_.clear();
       for (const XML_Char** a = attrs; *a; a += 2) {
-        Name an = split_name(a[0]);
+        const Name& an = self->names_.get(a[0]);
         self->attributes_.add({an.uri, an.local_name, an.qname, String(a[1])});
       }
+      const Name& name = self->names_.get(raw);  // last: the next get may reuse the spare entry
       handler->start_element(name.uri, name.local_name, name.qname, self->attributes_);
     });
   }
@@ -144,10 +253,10 @@ private:
   static void XMLCALL on_end(void* data, const XML_Char* raw) {
     auto* self = static_cast<Run*>(data);
     self->guarded([&] {
-      self->text_.clear();
+      self->clear_text();
       ContentHandler* handler = self->owner_.content_;
       if (!handler) return;
-      Name name = split_name(raw);
+      const Name& name = self->names_.get(raw);
       handler->end_element(name.uri, name.local_name, name.qname);
     });
   }
@@ -157,10 +266,12 @@ private:
     self->guarded([&] {
       ContentHandler* handler = self->owner_.content_;
       if (!handler) return;
-      std::u16string text = utf8_to_utf16(std::string_view(s, static_cast<std::size_t>(len)));
+      std::u16string& text = self->scratch_;
+      text.clear();
+      append_utf16(text, std::string_view(s, static_cast<std::size_t>(len)));
       if (self->owner_.reuse_) {
         int start = static_cast<int>(self->text_.size());
-        self->text_.append(text);
+        self->text_.append(std::u16string_view(text));
         handler->characters(self->text_, start, static_cast<int>(text.size()));
       } else {
         StringBuf fresh{std::u16string_view(text)};
@@ -173,7 +284,12 @@ private:
   const InputSource& source_;
   XML_Parser parser_ = nullptr;
   std::exception_ptr pending_;
-  StringBuf text_;  // the reused character buffer
+  // Emptied keeping its room (clear would hand it back, and each refill would pay for it again).
+  void clear_text() { text_.remove(0, text_.size(), false); }
+
+  StringBuf text_;         // the reused character buffer
+  std::u16string scratch_;  // each piece of text, decoded
+  NameCache names_;
   Attributes attributes_;
 };
 

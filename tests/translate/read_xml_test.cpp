@@ -128,6 +128,28 @@ TEST(XmlTranslations, InitializerLetsTheLocalisationReadTranslationsFiles) {
   TranslationDictionary::clear_creators_for_testing();
 }
 
+// Fallbacks through the runtime's reading: a file that names itself by another spelling is refused at
+// once, naming the chain; a fallback file that does not exist is left out and the rest are still read.
+TEST(XmlTranslations, FallbackCyclesAreRefusedAndMissingFallbacksLeftOut) {
+  TranslationDictionary::clear_creators_for_testing();
+  initialize_package();
+  const std::string dir = ORVO_FIXTURES;
+  try {
+    TranslationDictionary::read(fixture("self-fallback.xml"));
+    ADD_FAILURE() << "the cycle was not refused";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message().to_utf8(), "Translation fallbacks form a cycle: " + dir + "/self-fallback.xml -> " + dir +
+                                         "/./self-fallback.xml");
+  }
+  Ref<TranslationDictionary> d = TranslationDictionary::read(fixture("missing-fallback.xml"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(fallbacks_of(*d), (std::vector<std::string>{"no-such-file.xml", "localize-base.xml"}));
+  ASSERT_EQ(d->fallback_dictionaries().size(), 1u);
+  EXPECT_EQ(d->get("Hello").to_utf8(), "Bonjour");
+  EXPECT_EQ(d->get("Yes").to_utf8(), "Oui");  // from localize-base.xml, after the missing one
+  TranslationDictionary::clear_creators_for_testing();
+}
+
 // A parse that fails puts the reader back as it was: errors raised outside a parse carry no place, and
 // the same reader reads the next file from a clean state.
 TEST(XmlTranslations, FailedParseLeavesTheReaderReusable) {

@@ -86,7 +86,7 @@ void XMLTranslationsParser::start_element(const String&, const String& local_nam
       if (qname.view() == u"string") { active_ = Element::string; return; }
       if (qname.view() == u"fallback") {
         // Each fallback starts empty, so that a second one does not repeat the first.
-        fallback_buffer_.clear();
+        fallback_buffer_.remove(0, fallback_buffer_.size(), false);
         buffer_ = &fallback_buffer_;
         active_ = Element::fallback;
         return;
@@ -142,7 +142,8 @@ void XMLTranslationsParser::end_element(const String&, const String& local_name,
 
 void XMLTranslationsParser::characters(const StringBuf& chars, int start, int length) {
   if (!buffer_ || length <= 0) return;
-  buffer_->append(chars.substr(start, length));
+  // Straight into the buffer: a substring would cost an allocation per piece of text.
+  buffer_->append(chars, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
 }
 
 void XMLTranslationsParser::throw_parse_error(const String& message) {
@@ -155,8 +156,10 @@ void XMLTranslationsParser::throw_unexpected_name_error(const String& name) {
   throw_parse_error(localize_and_format("Found unexpected element name '%s'.", {name}));
 }
 
+// The buffers are emptied keeping their room, so that refilling them costs no allocation.
 void XMLTranslationsParser::reset_entry() {
-  for (StringBuf* b : {&translation_buffer_, &comment_buffer_, &key_buffer_, &original_buffer_}) b->clear();
+  for (StringBuf* b : {&translation_buffer_, &comment_buffer_, &key_buffer_, &original_buffer_})
+    b->remove(0, b->size(), false);
   translation_ = comment_ = key_ = original_ = nullptr;
 }
 

@@ -21,13 +21,19 @@ namespace orvo::translate {
 // TranslationDictionary_from_xml_file with the runtime's dictionaries.
 void initialize_package();
 
+// The hash of a key. It is deliberately not noexcept: the standard library's table then keeps each
+// entry's hash beside it, so growing the table and finding a key rarely read the key's characters.
+struct TranslationKeyHash {
+  std::size_t operator()(const String& key) const { return key.hash(); }
+};
+
 class SimpleTranslationDictionary : public TranslationDictionary {
 public:
   explicit SimpleTranslationDictionary(Url url) : TranslationDictionary(std::move(url)) {}
 
   std::optional<String> get_or_null(const String& key) const override;
 
-  std::unordered_map<String, String> mapping;
+  std::unordered_map<String, String, TranslationKeyHash> mapping;
 };
 
 // Answers null, without opening the file, unless the name ends in ".xml" exactly.

@@ -350,9 +350,10 @@ Ref<RichTextString> RichTextString::rich_substr(int start, int length) const {
   return c;
 }
 
-void RichTextString::set_attribute(const String& key, const Any& value, int start, int limit) {
+void RichTextString::set_attribute(const String& key, const Any& value, int start, std::optional<int> limit_) {
   const int a = TextStyle::attribute_of(key);
-  if (limit < 0) limit = size();
+  // Only an omitted limit means the end; any other limit at or before start changes nothing.
+  const int limit = limit_.value_or(size());
   if (limit <= start || start >= size()) return;
   styles_ = rich_runs::set_attribute_on_styles(a, value, start, limit, size(), std::move(styles_));
 }
@@ -426,6 +427,8 @@ void put_html_escaped(StringBuf& out, std::u16string_view s, bool newline_as_br)
       case u'>': out.append(u"&gt;"); break;
       case u'&': out.append(u"&amp;"); break;
       case u'"': out.append(u"&quot;"); break;
+      // HTML has no way to carry a NUL, not even as a reference: the replacement character stands for it.
+      case u'\0': out.append(u'\uFFFD'); break;
       case u'\n': if (newline_as_br) { out.append(u"<br>"); break; } [[fallthrough]];
       default: out.append(c);
     }
@@ -689,10 +692,11 @@ void RichTextStringDataModel::splice(const String& text, int index) {
 
 void RichTextStringDataModel::remove(int index, int length, bool error_if_missing) {
   length = checked_removal(rep_, index, length, error_if_missing);
+  String removed = rep_.substr(index, length);
   drop_caches();
   styles_ = rich_runs::remove_range_from_styles(index, length, size(), std::move(styles_));
   if (length > 0) rep_.remove(index, length);
-  notify_observers(Any(make<StringRemoveMessage>(index, length)));
+  notify_observers(Any(make<StringRemoveMessage>(index, length, std::move(removed))));
 }
 
 void RichTextStringDataModel::splice_rich_string(int index, const RichTextString& r) {
@@ -746,9 +750,11 @@ void RichTextStringDataModel::set_rich_text_contents(const RichTextString& r) {
   notify_observers(Any(make<StringSpliceMessage>(0, r.size())));
 }
 
-void RichTextStringDataModel::set_attribute(const String& key, const Any& value, int start, int limit) {
+void RichTextStringDataModel::set_attribute(const String& key, const Any& value, int start,
+                                            std::optional<int> limit_) {
   const int a = TextStyle::attribute_of(key);
-  if (limit < 0) limit = size();
+  // Only an omitted limit means the end; any other limit at or before start changes nothing.
+  const int limit = limit_.value_or(size());
   if (limit <= start || start >= size()) return;
   // Convert first, so that a value of the wrong type changes nothing.
   TextStyle probe;
@@ -758,10 +764,10 @@ void RichTextStringDataModel::set_attribute(const String& key, const Any& value,
   notify_observers(Any(make<SetAttributeMessage>(key, value, start, limit)));
 }
 
-std::pair<Any, bool> RichTextStringDataModel::get_attribute(const String& key, int start, int limit,
-                                                            bool distinguish) const {
+std::pair<Any, bool> RichTextStringDataModel::get_attribute(const String& key, int start,
+                                                            std::optional<int> limit_, bool distinguish) const {
   const int a = TextStyle::attribute_of(key);
-  if (limit < 0) limit = size();
+  const int limit = limit_.value_or(size());
   const bool trailing = start == limit && (start == 0 || rep_[start - 1] != u'\n');
   auto found = rich_runs::get_style_for_index(styles_, start, size(), trailing);
   Any value = found.style->get_attribute(a, !distinguish);

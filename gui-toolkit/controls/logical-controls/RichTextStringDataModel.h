@@ -23,6 +23,7 @@
 #include "gui-toolkit/controls/logical-controls/StringDataModel.h"
 #include "platform/graphics/FillPattern.h"
 #include "platform/graphics/Font.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -74,10 +75,12 @@ public:
   }
   Any get_attribute(int attribute, bool replace_unset_with_default) const;
   bool has_attribute_value(const String& key, const Any& value) const;
+  ORVO_NAME(TextStyle::has_attribute_value, "has-attribute-value?");
   bool has_attribute_value(int attribute, const Any& value) const;
   bool is_set(int attribute) const { return (set_ >> attribute) & 1; }
   // The attributes only; the index is not compared.
   bool equal(const TextStyle& other, bool distinguish_unset_attributes = true) const;
+  ORVO_NAME(TextStyle::equal, "equal?");
 
   Ref<TextStyle> clone() const;
   Ref<TextStyle> clone_with_defaults() const;
@@ -170,12 +173,13 @@ public:
   void remove(int index, int length = 1, bool error_if_missing = true);
   // Null when length is 0.
   Ref<RichTextString> rich_substr(int start, int length) const;
-  void set_attribute(const String& key, const Any& value, int start = 0, int limit = -1);
+  void set_attribute(const String& key, const Any& value, int start = 0, std::optional<int> limit = std::nullopt);
   std::ptrdiff_t find(char16_t c, bool ignore_case = false, SearchDirection dir = SearchDirection::forward,
                       std::ptrdiff_t start = PTRDIFF_MIN) const;
   int get_run_limit(int index) const;
   // Same text and runs: the same number of styles, each beginning at the same index with equal attributes.
   bool equal(const RichTextString& other, bool distinguish_unset_attributes = true) const;
+  ORVO_NAME(RichTextString::equal, "equal?");
   bool equals(const Object& other) const override;
   // Equal rich strings have equal texts, so the text's hash serves.
   std::size_t hash() const override { return to_String().hash(); }
@@ -233,13 +237,14 @@ public:
 
   void splice_rich_string(int index, const RichTextString& text);
   void set_rich_text_contents(const RichTextString& text);
-  void set_attribute(const String& key, const Any& value, int start = 0, int limit = -1);
+  void set_attribute(const String& key, const Any& value, int start = 0, std::optional<int> limit = std::nullopt);
   // (value, uniform?)
-  std::pair<Any, bool> get_attribute(const String& key, int start = 0, int limit = -1,
+  std::pair<Any, bool> get_attribute(const String& key, int start = 0, std::optional<int> limit = std::nullopt,
                                      bool distinguish_unset_attributes = true) const;
   // Shared between calls until the next edit: callers must not change it.
   Ref<RichTextString> to_RichTextString(bool distinguish_unset_attributes = true) const;
   bool equal_to_value(const RichTextString& text, bool distinguish_unset_attributes = true) const;
+  ORVO_NAME(RichTextStringDataModel::equal_to_value, "equal-to-value?");
   const TextStyles& styles() const { return styles_; }
 
 private:

@@ -8,6 +8,7 @@
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
+#include "platform/gui-base/Elastic.h"
 #include "platform/gui-base/Label.h"
 #include "platform/gui-base/menus/MenuItem.h"
 
@@ -353,7 +354,7 @@ void ListItem::init(Args& args) {
   enabled_option_key();
   if (auto v = args.take(kw_value())) init_value_ = std::move(*v);
   SelectableItem::init(args);
-  // TODO(stretch): the width is to be a stretchy elastic once the toolkit has add-stretch.
+  set_option(opt::width, Any(Ref<Object>(add_stretch())));  // an item fills the width of its list
   set_option(opt::opaque_to_events, true);
 }
 

@@ -6,7 +6,10 @@
 #include "gui-toolkit/controls/logical-controls/list-control-uis.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
+#include "platform/graphics/FillPattern.h"
 #include "platform/gui-base/GuiErrors.h"
+#include "platform/gui-base/Preferences.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -562,8 +565,15 @@ int parse_index(const String& s) {
   return v > INT32_MAX ? -1 : static_cast<int>(v);
 }
 
+// A user preference converted to a fill; a preference without a value gives none.
+Any preference_fill(const char* name) {
+  Any v = prefs().get(name);
+  return v.is_null() ? Any() : Any(Ref<Object>(FillPattern::from_any(v)));
+}
+
 }  // namespace
 
+ORVO_NAME(ListBox::font_size_option, "[nonlocal-option ListBox.font-size]");
 const OptionKey& ListBox::font_size_option = redeclare_option_for<ListBox>(opt::font_size);
 
 void ListBox::init(Args& args) {
@@ -572,9 +582,8 @@ void ListBox::init(Args& args) {
     selection_policy_ = enum_argument<SelectionPolicy>(*p, {"single", "multiple", "disabled"});
   if (auto s = args.take("style"))
     style_ = enum_argument<ListBoxStyle>(*s, {"standard", "checkbutton", "toggle"});
-  // The user preferences for the highlight fills are not kept by the toolkit yet; no fill until then.
-  list_item_selected_background = Any();
-  list_item_selected_foreground = Any();
+  list_item_selected_background = preference_fill("list-box-selected-background");
+  list_item_selected_foreground = preference_fill("list-box-selected-foreground");
   init_list_model_control(args);
   Any value = args.take_or("value", Any());
   AnyValueControlFrame::init(args);

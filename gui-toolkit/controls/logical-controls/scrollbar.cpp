@@ -8,9 +8,10 @@
 #include <string>
 
 #include "gui-toolkit/controls/logical-controls/scrollbar-ui.h"
+#include "package-frame/Names.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
-#include "platform/gui-base/InterimPreferences.h"
+#include "platform/gui-base/Preferences.h"
 
 namespace orvo {
 
@@ -66,6 +67,7 @@ const OptionKey& Scrollbar::channel_skin_option =
     declare_option<Scrollbar>("channel-skin", OptionScope::local, Type::any_type(), Any());
 const OptionKey& Scrollbar::thumb_skin_option =
     declare_option<Scrollbar>("thumb-skin", OptionScope::local, Type::any_type(), Any());
+ORVO_NAME(Scrollbar::display_context_hook_, "[{proc} inside Scrollbar]");
 const OptionKey& Scrollbar::display_context_hook_ =
     add_option_handler<Scrollbar>("display-context", OptionScope::nonlocal, &Scrollbar::on_display_context_changed);
 
@@ -77,7 +79,7 @@ Orientation Scrollbar::direction() const {
 
 // ---- construction ---------------------------------------------------------------------------------------
 
-ScrollbarPreferencesObserver::ScrollbarPreferencesObserver(Scrollbar& sb) : sb_(&sb) { observe(interim::prefs()); }
+ScrollbarPreferencesObserver::ScrollbarPreferencesObserver(Scrollbar& sb) : sb_(&sb) { observe(prefs()); }
 
 void ScrollbarPreferencesObserver::handle_observer_message(Observable&, const Any& message) {
   if (auto name = message.get_if<String>()) sb_->note_preference_changed(*name);
@@ -211,7 +213,7 @@ void Scrollbar::set_is_adjusting(bool adjusting) {
 void Scrollbar::adjust_thickness(DisplayContext* dc) {
   if (!dc) dc = display_context_of(*this);
   Any t = has_local_option(thickness_option) ? get_option(thickness_option)
-                                               : interim::prefs().get(thickness_preference);
+                                               : prefs().get(thickness_preference);
   // A preference that is no length (set by hand to anything) leaves the option's default in force.
   if (!(t.holds<Distance>() || t.holds<std::int32_t>() || t.holds<double>())) t = get_option(thickness_option);
   Distance d = any_to_distance(t);

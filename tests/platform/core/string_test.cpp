@@ -73,6 +73,23 @@ TEST(StringBuf, MatchesAPlainStringUnderRandomEdits) {
   EXPECT_EQ(buf.to_u16string(), model);
 }
 
+TEST(StringBuf, AppendsAStretchOfAnotherBufferAcrossItsGap) {
+  StringBuf source(String("abcdef"));
+  source.insert(3, u"XY");  // the gap now sits after "abcXY"
+  struct Case { std::size_t start, length; const char* appended; };
+  for (const Case& c : std::initializer_list<Case>{{0, 8, "abcXYdef"}, {1, 3, "bcX"}, {4, 3, "Yde"},
+                                                   {5, 99, "def"}, {8, 2, ""}, {2, 0, ""}}) {
+    StringBuf to(String("> "));
+    to.insert(0, u"<");  // a gap away from the end too
+    to.append(source, c.start, c.length);
+    EXPECT_EQ(to.to_String(), String(std::string("<> ") + c.appended)) << c.start << " " << c.length;
+  }
+  StringBuf to;
+  EXPECT_THROW(to.append(source, 9, 1), IndexError);
+  source.append(source, 2, 3);
+  EXPECT_EQ(source.to_String(), String("abcXYdefcXY"));
+}
+
 TEST(StringBuf, BoundsAndSelfInsert) {
   StringBuf b(String("hello"));
   EXPECT_THROW(b.insert(6, u"x"), IndexError);

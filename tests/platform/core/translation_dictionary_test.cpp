@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/core/Args.h"
@@ -23,20 +27,41 @@ private:
   std::map<std::string, std::string> table_;
 };
 
-// The files a creator knows: name -> (entries, fallbacks).
+// The files a creator knows: name -> (entries, fallbacks). Each is also made, empty, in a folder of its
+// own (dir), because fallbacks are files: one that does not exist is left out before any creator is asked.
 struct Files {
-  std::map<std::string, std::pair<std::map<std::string, std::string>, std::vector<std::string>>> files;
-  std::vector<std::string> asked;
+  Files() {
+    char tmpl[] = "/tmp/orvo-dict-XXXXXX";
+    dir = std::filesystem::canonical(::mkdtemp(tmpl)).string();
+  }
+  ~Files() { std::filesystem::remove_all(dir); }
+  void add(const std::string& name, std::map<std::string, std::string> entries, std::vector<std::string> fallbacks) {
+    files[dir + "/" + name] = {std::move(entries), std::move(fallbacks)};
+    std::ofstream(dir + "/" + name).put('\n');
+  }
+  Url url(const std::string& name) const { return Url(String(dir + "/" + name)); }
+  // The names asked for, relative to dir.
+  std::vector<std::string> asked_names() const {
+    std::vector<std::string> out;
+    for (auto& a : asked) out.push_back(a.substr(a.find(dir) == 0 ? dir.size() + 1 : 0));
+    return out;
+  }
   TranslationDictionary::Creator creator() {
     return [this](const Url& url) -> Ref<TranslationDictionary> {
       asked.push_back(url.name().to_utf8());
-      auto it = files.find(url.name().to_utf8());
+      // Any spelling of a file made here finds it.
+      std::string name = url.name().to_utf8();
+      if (name.starts_with(dir)) name = std::filesystem::weakly_canonical(name).string();
+      auto it = files.find(name);
       if (it == files.end()) return nullptr;
       Ref<TranslationDictionary> d = make<TableDictionary>(url, it->second.first);
       for (auto& f : it->second.second) d->add_fallback(String(f));
       return d;
     };
   }
+  std::string dir;
+  std::map<std::string, std::pair<std::map<std::string, std::string>, std::vector<std::string>>> files;
+  std::vector<std::string> asked;
 };
 
 struct CreatorsScope {
@@ -75,21 +100,20 @@ TEST(TranslationDictionary, CreatorsAreAskedInOrderAndTheFirstDictionaryWins) {
 }
 
 // Fallbacks are read from the dictionary's folder, in order, each file once; lookups try the dictionary,
-// then each fallback with its own fallbacks, depth first.
+// then each fallback with its own fallbacks, depth first. A fallback file that does not exist is left out.
 TEST(TranslationDictionary, LookupsFallBackInOrder) {
   CreatorsScope scope;
   Files files;
-  files.files["/t/fr_CA.xml"] = {{{"a", "a-ca"}}, {"fr.xml", "missing.xml", "en.xml", "fr_CA.xml"}};
-  files.files["/t/fr.xml"] = {{{"a", "a-fr"}, {"b", "b-fr"}}, {"root.xml", "fr_CA.xml"}};
-  files.files["/t/root.xml"] = {{{"c", "c-root"}}, {}};
-  files.files["/t/en.xml"] = {{{"c", "c-en"}, {"d", "d-en"}}, {"root.xml"}};
+  files.add("fr_CA.xml", {{"a", "a-ca"}}, {"fr.xml", "missing.xml", "en.xml"});
+  files.add("fr.xml", {{"a", "a-fr"}, {"b", "b-fr"}}, {"root.xml"});
+  files.add("root.xml", {{"c", "c-root"}}, {});
+  files.add("en.xml", {{"c", "c-en"}, {"d", "d-en"}}, {"./root.xml"});  // read already, by another spelling
   TranslationDictionary::append_creator(files.creator());
-  Ref<TranslationDictionary> d = TranslationDictionary::read(Url("/t/fr_CA.xml"));
+  Ref<TranslationDictionary> d = TranslationDictionary::read(files.url("fr_CA.xml"));
   ASSERT_TRUE(d);
-  EXPECT_EQ(files.asked, (std::vector<std::string>{"/t/fr_CA.xml", "/t/fr.xml", "/t/root.xml",
-                                                   "/t/missing.xml", "/t/en.xml"}));
-  EXPECT_EQ(d->fallbacks().size(), 4u);
-  EXPECT_EQ(d->fallback_dictionaries().size(), 2u);  // fr and en: missing.xml has no creator, fr_CA is itself
+  EXPECT_EQ(files.asked_names(), (std::vector<std::string>{"fr_CA.xml", "fr.xml", "root.xml", "en.xml"}));
+  EXPECT_EQ(d->fallbacks().size(), 3u);
+  EXPECT_EQ(d->fallback_dictionaries().size(), 2u);  // fr and en: missing.xml does not exist
   struct Case { const char* key; const char* found; };
   for (const Case& c : std::initializer_list<Case>{{"a", "a-ca"}, {"b", "b-fr"}, {"c", "c-root"}, {"d", "d-en"}}) {
     EXPECT_EQ(d->get(c.key).to_utf8(), c.found) << c.key;
@@ -102,7 +126,40 @@ TEST(TranslationDictionary, LookupsFallBackInOrder) {
     d->get("z");
     FAIL();
   } catch (const Error& e) {
-    EXPECT_EQ(e.message().to_utf8(), "Key 'z' not found in translation dictionary '/t/fr_CA.xml'.");
+    EXPECT_EQ(e.message().to_utf8(), "Key 'z' not found in translation dictionary '" + files.dir + "/fr_CA.xml'.");
+  }
+}
+
+// A fallback that leads back to a file whose fallbacks are being read is refused at once, naming the chain,
+// whatever the spelling that leads there.
+TEST(TranslationDictionary, FallbackCyclesAreRefusedNamingTheChain) {
+  struct Case {
+    std::vector<std::pair<std::string, std::vector<std::string>>> files;
+    std::string chain;  // with @ for the folder
+  };
+  const Case cases[] = {
+      {{{"a.xml", {"a.xml"}}}, "@/a.xml -> @/a.xml"},
+      {{{"a.xml", {"./a.xml"}}}, "@/a.xml -> @/./a.xml"},
+      {{{"a.xml", {"b.xml"}}, {"b.xml", {"c.xml"}}, {"c.xml", {"b.xml"}}}, "@/b.xml -> @/c.xml -> @/b.xml"},
+      {{{"a.xml", {"sub/../b.xml"}}, {"b.xml", {"a.xml"}}, {"sub/x", {}}}, "@/a.xml -> @/sub/../b.xml -> @/sub/../a.xml"},
+  };
+  for (const Case& c : cases) {
+    CreatorsScope scope;
+    Files files;
+    for (auto& [name, fallbacks] : c.files) {
+      if (name.find('/') != std::string::npos) std::filesystem::create_directories(files.dir + "/sub");
+      files.add(name, {}, fallbacks);
+    }
+    TranslationDictionary::append_creator(files.creator());
+    std::string expected = c.chain;
+    for (std::size_t at; (at = expected.find('@')) != std::string::npos;) expected.replace(at, 1, files.dir);
+    try {
+      TranslationDictionary::read(files.url("a.xml"));
+      ADD_FAILURE() << c.chain;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message().to_utf8(), "Translation fallbacks form a cycle: " + expected);
+    }
+    EXPECT_LE(files.asked.size(), 3u) << c.chain;  // each file read once before the refusal
   }
 }
 

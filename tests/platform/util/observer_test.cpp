@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/util/Observer.h"
 
@@ -19,25 +22,69 @@ struct Watcher : Observer {
 };
 }  // namespace
 
-TEST(Observer, RegistrationOrderAndChangesDuringDelivery) {
+TEST(Observer, MessageGoesToTheObserversRegisteredWhenItStarts) {
   std::vector<std::string> log;
   Model m;
-  auto a = std::make_unique<Watcher>(), b = std::make_unique<Watcher>(), c = std::make_unique<Watcher>();
-  a->log = b->log = c->log = &log;
-  a->name = "a", b->name = "b", c->name = "c";
+  auto a = std::make_unique<Watcher>(), b = std::make_unique<Watcher>(), c = std::make_unique<Watcher>(),
+       d = std::make_unique<Watcher>();
+  for (auto* w : {a.get(), b.get(), c.get(), d.get()}) w->log = &log;
+  a->name = "a", b->name = "b", c->name = "c", d->name = "d";
   a->observe(m);
   b->observe(m);
   b->observe(m);  // once only
-  a->during = [&] { b->stop_observing(m); c->observe(m); };
+  c->observe(m);
+  // While hearing 1, a unregisters b, destroys c and registers d.
+  a->during = [&] { b->stop_observing(m); c.reset(); d->observe(m); };
   m.notify_observers(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"a:1"}));  // b removed before its turn, c only from the next
+  EXPECT_EQ(log, (std::vector<std::string>{"a:1", "b:1"}));  // b still hears it, c is gone, d comes later
   a->during = nullptr;
   m.notify_observers(2);
-  EXPECT_EQ(log, (std::vector<std::string>{"a:1", "a:2", "c:2"}));
-  c.reset();  // a destroyed observer is dropped
-  m.notify_observers(Any());
-  EXPECT_EQ(log.back(), "a:null");
-  EXPECT_EQ(m.observer_count(), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:1", "b:1", "a:2", "d:2"}));
+  EXPECT_EQ(m.observer_count(), 2u);
+}
+
+TEST(Observer, NestedDeliveriesAndAnObservableDestroyedWhileDelivering) {
+  std::vector<std::string> log;
+  auto m = std::make_unique<Model>();
+  Model inner;
+  Watcher a, b, c;
+  a.log = b.log = c.log = &log;
+  a.name = "a", b.name = "b", c.name = "c";
+  a.observe(*m);
+  b.observe(*m);
+  c.observe(inner);
+  // An inner delivery that destroys b must keep b out of the outer one too.
+  std::unique_ptr<Watcher> late = std::make_unique<Watcher>();
+  late->log = &log, late->name = "late";
+  late->observe(*m);
+  c.during = [&] { late.reset(); };
+  a.during = [&] { inner.notify_observers(0); };
+  m->notify_observers(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:1", "c:0", "b:1"}));
+  // The observable goes while its message is being delivered: the delivery stops there.
+  log.clear();
+  c.during = nullptr;
+  a.during = [&] { m.reset(); };
+  m->notify_observers(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:2"}));
+  EXPECT_FALSE(a.observing(inner));
+}
+
+TEST(Observer, ManyObserversEachHearOnce) {
+  std::vector<std::string> log;
+  Model m;
+  std::vector<std::unique_ptr<Watcher>> ws;
+  for (int i = 0; i < 20; ++i) {
+    ws.push_back(std::make_unique<Watcher>());
+    ws.back()->log = &log;
+    ws.back()->name = std::to_string(i);
+    ws.back()->observe(m);
+  }
+  ws[0]->during = [&] { ws[19].reset(); ws[5]->stop_observing(m); };  // past the inline snapshot
+  m.notify_observers(7);
+  EXPECT_EQ(log.size(), 19u);
+  EXPECT_EQ(log[5], "5:7");
+  EXPECT_EQ(log.back(), "18:7");
 }
 
 TEST(Observer, ObservableDestroyedFirst) {

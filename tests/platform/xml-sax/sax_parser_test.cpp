@@ -138,3 +138,38 @@ TEST(SAXParser, RefusesUnknownFeaturesAndUnreadableFiles) {
   EXPECT_TRUE(parser.feature(SAXParser::namespaces));
   EXPECT_THROW(parser.parse(InputSource("/nonexistent/file.xml")), SAXException);
 }
+
+// UTF-16 text is decoded without losing a character: an unpaired surrogate is refused at its place rather
+// than joined with the unit after it.
+TEST(SAXParser, RefusesUnpairedSurrogatesInUtf16) {
+  const auto utf16 = [](std::u16string_view text, bool big, bool bom) {
+    std::string out;
+    if (bom) out += big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+      const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      out += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+  };
+  struct Case { std::u16string text; bool big, bom; int line, column; };  // line 0: accepted
+  const Case cases[] = {
+      {u"<r>\xD800" u"B</r>", false, true, 1, 5},  // the byte order mark counts, as in expat's places
+      {u"<r>\xD800" u"B</r>", true, true, 1, 5},
+      {u"<r>\n a\xDC00</r>", false, false, 2, 3},
+      {u"<r>\r\n\U0001F600\xD83D</r>", true, false, 2, 2},
+      {u"<r>\U0001F600B</r>", false, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    try {
+      auto events = parse(utf16(c.text, c.big, c.bom), true, r);
+      EXPECT_EQ(c.line, 0) << "accepted " << c.column;
+      EXPECT_EQ(events, (std::vector<std::string>{"start |r|r @1:2", "text \xF0\x9F\x98\x80" "B", "end r"}));
+    } catch (const SAXParseException& e) {
+      EXPECT_EQ(e.message().to_utf8(), "not well-formed (unpaired UTF-16 surrogate)");
+      EXPECT_EQ(e.line_number(), c.line);
+      EXPECT_EQ(e.column_number(), c.column);
+      EXPECT_TRUE(r.events.empty());
+    }
+  }
+}

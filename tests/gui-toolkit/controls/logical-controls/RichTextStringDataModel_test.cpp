@@ -178,6 +178,11 @@ TEST(RichTextStringDataModel, MessagesAndAttributeQueries) {
   m->set_attribute("font-weight", bold, 5, 7);   // already bold: same runs, still announced
   EXPECT_EQ(runs_of(m->styles()), "0:- 4:b");
   m->set_attribute("font-weight", bold, 7, 7);   // empty stretch: nothing
+  m->set_attribute("font-weight", bold, 2, -3);  // a limit before the start: nothing, however negative
+  m->set_attribute("font-weight", bold, 0, -1);
+  auto plain = rich(u"0123456789");
+  plain->set_attribute("font-weight", bold, 2, -3);  // the same for the value
+  EXPECT_EQ(runs_of(plain->styles()), "0:-");
   m->remove(3, 0);                               // announced even with nothing removed
   m->remove(9, INT_MAX, false);                  // cut short: the length removed is announced
   m->remove(8, 5, false);
@@ -201,6 +206,9 @@ TEST(RichTextStringDataModel, MessagesAndAttributeQueries) {
   auto [v3, u3] = m->get_attribute("font-weight", 5, 8, true);
   EXPECT_EQ(v3, bold);
   EXPECT_TRUE(u3);
+  auto [v4, u4] = m->get_attribute("font-weight", 2, -3, false);  // an empty stretch: the run at its start
+  EXPECT_EQ(v4, normal_weight);
+  EXPECT_TRUE(u4);
 
   // The value handed out is a copy, cached until the next edit; undistinguished copies set everything.
   auto a = m->to_RichTextString(), b = m->to_RichTextString();
@@ -421,6 +429,10 @@ TEST(RichTextFragments, HtmlForEachAttributeAndHostileText) {
             String("<p><span style=\"font-family: sans-serif; font-size: 10pt; font-weight: normal; font-style: normal; "
                    "color: #000000; text-decoration: none;\">x</span></p>"));
 
+  // HTML cannot carry a NUL, not even as a reference: the replacement character stands for it.
+  RichTextString nul(String(std::u16string(u"a\0b", 3)), {TextStyle::default_style(0)});
+  EXPECT_EQ(nul.publish("html-fragment"), rich(u"a\uFFFDb")->publish("html-fragment"));
+  EXPECT_EQ(nul.publish("html-fragment").view().find(u'\0'), std::u16string_view::npos);
   // Text and a family full of markup stay inside their places.
   auto hostile = rich(u"<b>&\"x\"</b>\n'");
   hostile->set_attribute("font-family", Any(String(u"A\"><script>x</script>; color: red; {}\\'")));

@@ -184,6 +184,33 @@ TEST(ListModel, RegistrationKeepsOneEntryPerControlInOrder) {
   EXPECT_EQ(b.log, Log{"added 1 1"});
 }
 
+TEST(ListModel, ReportReachesTheControlsRegisteredWhenItStarts) {
+  // The first control drops the second from the model while hearing an append; the second must still hear
+  // that append (its items would no longer match the model otherwise) and nothing after it.
+  struct Dropping : RecordingControl {
+    using RecordingControl::RecordingControl;
+    ListModelControl* victim = nullptr;
+    void notify_interval_added(int l, int u, ListItem* item) override {
+      RecordingControl::notify_interval_added(l, u, item);
+      if (victim) data_model()->unregister_control(*victim);
+    }
+  };
+  auto m = model_of(ints({1}));
+  Dropping a(m);
+  RecordingControl b(m);
+  a.victim = &b;
+  {
+    test::ListModelChecker checker(*m, {&a, &b});
+    m->append(2);
+  }
+  EXPECT_EQ(b.log, Log{"added 1 1"});
+  EXPECT_EQ(b.list_items().size(), 2u);
+  EXPECT_EQ(m->controls_used_by(), (std::vector<ListModelControl*>{&a}));
+  a.victim = nullptr;
+  m->append(3);
+  EXPECT_EQ(b.log, Log{"added 1 1"});
+}
+
 TEST(ListModel, ControlRaisingStopsTheWalkAfterTheChange) {
   struct Failing : RecordingControl {
     using RecordingControl::RecordingControl;

@@ -10,7 +10,10 @@
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
 #include "list-model-checker.h"
 #include "platform/core/Message.h"
+#include "platform/graphics/FillPattern.h"
+#include "platform/gui-base/Elastic.h"
 #include "platform/gui-base/Label.h"
+#include "platform/gui-base/Preferences.h"
 #include "platform/testing/GuiHarness.h"
 
 namespace orvo {
@@ -207,6 +210,38 @@ TEST_F(ListBoxTest, CheckbuttonStyleShowsNoHighlight) {
   EXPECT_FALSE(box->get(0)->has_local_option(opt::background));
   box->set_style(ListBoxStyle::standard);
   EXPECT_TRUE(box->get(0)->has_local_option(opt::background));
+}
+
+TEST_F(ListBoxTest, SelectedItemsTakeTheFillsOfTheUserPreferences) {
+  struct Reset {
+    ~Reset() { prefs().reset_all(); }
+  } reset;
+  // A default list box highlights its selection.
+  auto box = make<ListBox>("a", "b");
+  box->add_selected_index(1);
+  EXPECT_TRUE(box->get(1)->get_option(opt::background).equals(Any(Ref<Object>(FillPattern::from_string("#3875D7")))));
+  EXPECT_TRUE(box->get(1)->get_option(opt::color).equals(Any(Ref<Object>(FillPattern::from_string("white")))));
+  EXPECT_FALSE(box->get(0)->has_local_option(opt::background));
+  // The preferences as they are when a list box is made; one without a value gives no fill.
+  prefs().set("list-box-selected-background", Any(Ref<Object>(FillPattern::from_rgb(1, 2, 3))));
+  prefs().set("list-box-selected-foreground", Any());
+  auto other = make<ListBox>("a");
+  other->add_selected_index(0);
+  EXPECT_TRUE(other->get(0)->get_option(opt::background).equals(Any(Ref<Object>(FillPattern::from_rgb(1, 2, 3)))));
+  EXPECT_FALSE(other->get(0)->has_local_option(opt::color));
+  prefs().set("list-box-selected-background", Any("not a colour"));
+  EXPECT_THROW(make<ListBox>("a"), CastException);
+}
+
+TEST_F(ListBoxTest, ItemsStretchToTheWidthOfTheList) {
+  auto box = make<ListBox>("a", "-");
+  for (int i : {0, 1}) {
+    Any width = box->get(i)->get_option(opt::width);
+    auto* e = width.as<Elastic>();
+    ASSERT_NE(e, nullptr) << i;
+    EXPECT_TRUE(e->stretches());
+    EXPECT_EQ(e->preferred_size(), Distance{0});
+  }
 }
 
 TEST_F(ListBoxTest, LookAndFeelSuppliesTheUIAndReplacesIt) {

@@ -6,7 +6,7 @@
 
 #include "gui-toolkit/controls/logical-controls/scrollbar-ui.h"
 #include "gui-toolkit/controls/logical-controls/scrollbar.h"
-#include "platform/gui-base/InterimPreferences.h"
+#include "platform/gui-base/Preferences.h"
 #include "platform/testing/GuiHarness.h"
 
 namespace orvo {
@@ -18,7 +18,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 struct ScrollbarTest : ::testing::Test {
   test::GuiHarness h;
-  ~ScrollbarTest() override { interim::prefs().reset("scrollbar-thickness"); }
+  ~ScrollbarTest() override { prefs().reset("scrollbar-thickness"); }
 };
 
 std::string number(double v) {
@@ -219,13 +219,13 @@ TEST_F(ScrollbarTest, NaNNeverStored) {
 TEST_F(ScrollbarTest, ThicknessFollowsThePreferenceUnlessSet) {
   auto s = make<Scrollbar>();
   EXPECT_EQ(s->effective_thickness(), pt(12));
-  interim::prefs().set("scrollbar-thickness", pt(20));
+  prefs().set("scrollbar-thickness", pt(20));
   EXPECT_EQ(s->effective_thickness(), pt(20));
   s->set_option(Scrollbar::thickness_option, pt(8));
   EXPECT_EQ(s->effective_thickness(), pt(8));
-  interim::prefs().set("scrollbar-thickness", pt(30));
+  prefs().set("scrollbar-thickness", pt(30));
   EXPECT_EQ(s->effective_thickness(), pt(8));
-  interim::prefs().set("scrollbar-thickness", String("wide"));  // no length: the option rules
+  prefs().set("scrollbar-thickness", String("wide"));  // no length: the option rules
   EXPECT_EQ(s->effective_thickness(), pt(8));
   EXPECT_EQ(test::raised_message([&] { s->set_option(Scrollbar::thickness_option, 5); }),
             "Option 'thickness' needs a distance, not 5");
@@ -243,13 +243,13 @@ TEST_F(ScrollbarTest, ThicknessIsRoundedToDevicePixels) {
 }
 
 TEST_F(ScrollbarTest, ThePreferenceObserverGoesWithItsScrollbar) {
-  auto before = interim::prefs().observer_count();
+  auto before = prefs().observer_count();
   {
     auto s = make<Scrollbar>();
-    EXPECT_EQ(interim::prefs().observer_count(), before + 1);
+    EXPECT_EQ(prefs().observer_count(), before + 1);
   }
-  EXPECT_EQ(interim::prefs().observer_count(), before);
-  interim::prefs().set("scrollbar-thickness", pt(14));  // no scrollbar left to tell
+  EXPECT_EQ(prefs().observer_count(), before);
+  prefs().set("scrollbar-thickness", pt(14));  // no scrollbar left to tell
 }
 
 // ---- UI and test hooks ----------------------------------------------------------------------------------

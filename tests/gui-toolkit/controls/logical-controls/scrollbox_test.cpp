@@ -5,7 +5,7 @@
 #include <random>
 
 #include "gui-toolkit/controls/logical-controls/scrollbox.h"
-#include "platform/gui-base/InterimPreferences.h"
+#include "platform/gui-base/Preferences.h"
 #include "platform/testing/GuiHarness.h"
 
 namespace orvo {
