@@ -2,6 +2,8 @@
 
 namespace orvo {
 
+View::~View() = default;
+
 View* view_of(const Graphic& g) {
   const Graphic* root = &g;
   while (root->parent()) root = root->parent();

@@ -9,6 +9,7 @@ namespace orvo {
 
 class View : public Box {
 public:
+  ~View() override;
   virtual void request_redraw_all() { ++redraws_all_; }
   virtual void update_now() { ++updates_now_; }
   std::size_t redraw_all_count() const { return redraws_all_; }

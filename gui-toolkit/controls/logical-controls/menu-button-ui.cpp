@@ -4,6 +4,8 @@
 
 namespace orvo {
 
+PlaceholderMenuButtonUI::~PlaceholderMenuButtonUI() = default;
+
 MenuButton* MenuButtonUI::menu_button() const { return dynamic_cast<MenuButton*>(control()); }
 
 void MenuButtonUI::on_focus_in(FocusIn& e) {

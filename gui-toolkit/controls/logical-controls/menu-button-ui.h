@@ -27,6 +27,7 @@ public:
 
 class PlaceholderMenuButtonUI : public MenuButtonUI {
 public:
+  ~PlaceholderMenuButtonUI() override;
   void note_menu_item_added(std::size_t) override {}
   void note_other_item_added(std::size_t) override {}
   void note_menu_item_removed(std::size_t) override {}

@@ -2,6 +2,7 @@
 // notes and test hooks
 #include "gui-toolkit/controls/logical-controls/menu-button.h"
 
+#include "package-frame/Names.h"
 #include "platform/core/Message.h"
 
 namespace orvo {
@@ -76,10 +77,13 @@ Ref<Graphic> MenuButtonAddParser::add_at_index() {
 const OptionKey& MenuButton::menu_label_option = declare_option<MenuButton>(
     "menu-label", OptionScope::local, Type::any_type(), Any(), &MenuButton::on_state_option,
     &MenuButton::check_menu_label);
+ORVO_NAME(MenuButton::menu_label_option, "[local-option MenuButton.menu-label]");
 const OptionKey& MenuButton::rollover_option = declare_option<MenuButton>(
     "rollover?", OptionScope::local, Type::bool_type(), true, &MenuButton::on_visual_option);
+ORVO_NAME(MenuButton::rollover_option, "[local-option MenuButton.rollover?]");
 const OptionKey& MenuButton::show_focus_option = declare_option<MenuButton>(
     "show-focus?", OptionScope::local, Type::bool_type(), true, &MenuButton::on_visual_option);
+ORVO_NAME(MenuButton::show_focus_option, "[local-option MenuButton.show-focus?]");
 
 // The label must convert (the conversion raises otherwise); the converted label itself is not kept.
 void MenuButton::check_menu_label(const Any& v) {

@@ -4,6 +4,9 @@
 
 namespace orvo {
 
+ProgressBarUI::~ProgressBarUI() = default;
+PlaceholderProgressBarUI::~PlaceholderProgressBarUI() = default;
+
 ProgressBar* ProgressBarUI::progress_bar() const { return dynamic_cast<ProgressBar*>(control()); }
 
 }  // namespace orvo

@@ -10,9 +10,13 @@ class ProgressBar;
 
 class ProgressBarUI : public ControlUIOf<Frame> {
 public:
+  ~ProgressBarUI() override;
   ProgressBar* progress_bar() const;
 };
 
-class PlaceholderProgressBarUI : public ProgressBarUI {};
+class PlaceholderProgressBarUI : public ProgressBarUI {
+public:
+  ~PlaceholderProgressBarUI() override;
+};
 
 }  // namespace orvo

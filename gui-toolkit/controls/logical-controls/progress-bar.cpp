@@ -5,6 +5,7 @@
 
 #include "gui-toolkit/controls/logical-controls/progress-bar-ui.h"
 #include "platform/core/Clock.h"
+#include "package-frame/Names.h"
 #include "platform/core/Message.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/gui-base/View.h"
@@ -16,21 +17,28 @@ namespace orvo {
 const OptionKey& ProgressBar::indeterminate_option = declare_option<ProgressBar>(
     "indeterminate?", OptionScope::local, Type::bool_type(), false, &ProgressBar::on_indeterminate_changed,
     &ProgressBar::check_indeterminate);
+ORVO_NAME(ProgressBar::indeterminate_option, "[local-option ProgressBar.indeterminate?]");
 const OptionKey& ProgressBar::caption_option = declare_option<ProgressBar>(
     "caption", OptionScope::local, Type::string_type(), String(), &ProgressBar::on_visual_option);
+ORVO_NAME(ProgressBar::caption_option, "[local-option ProgressBar.caption]");
 const OptionKey& ProgressBar::caption_placement_option = declare_option<ProgressBar>(
     "caption-placement", OptionScope::local, Type::string_type(), String("inline"), nullptr,
     &ProgressBar::check_caption_placement);
+ORVO_NAME(ProgressBar::caption_placement_option, "[local-option ProgressBar.caption-placement]");
 const OptionKey& ProgressBar::progress_color_option = declare_option_fn<ProgressBar>(
     "progress-color", OptionScope::local, Type::any_type(), Any(),
     [](ProgressBar& b, const Any&) { b.react_to_visual_change(); },
     [](ProgressBar&, const Any& v) { FillPattern::from_any(v); });
+ORVO_NAME(ProgressBar::progress_color_option, "[local-option ProgressBar.progress-color]");
 const OptionKey& ProgressBar::determinate_skin_option =
     declare_option<ProgressBar>("determinate-skin", OptionScope::local, Type::any_type(), Any());
+ORVO_NAME(ProgressBar::determinate_skin_option, "[local-option ProgressBar.determinate-skin]");
 const OptionKey& ProgressBar::indeterminate_skin_option =
     declare_option<ProgressBar>("indeterminate-skin", OptionScope::local, Type::any_type(), Any());
+ORVO_NAME(ProgressBar::indeterminate_skin_option, "[local-option ProgressBar.indeterminate-skin]");
 const OptionKey& ProgressBar::progress_frame_skin_option =
     declare_option<ProgressBar>("progress-frame-skin", OptionScope::local, Type::any_type(), Any());
+ORVO_NAME(ProgressBar::progress_frame_skin_option, "[local-option ProgressBar.progress-frame-skin]");
 
 void install_progress_bar_defaults() {
   auto spectrum = Spectrum::from_endpoints(FillPattern::from_string(String("#2ED331")),

@@ -4,6 +4,9 @@
 
 namespace orvo {
 
+SpinControlUI::~SpinControlUI() = default;
+PlaceholderSpinControlUI::~PlaceholderSpinControlUI() = default;
+
 SpinControl* SpinControlUI::spin_control() const { return dynamic_cast<SpinControl*>(control()); }
 
 }  // namespace orvo

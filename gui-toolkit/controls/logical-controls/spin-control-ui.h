@@ -12,10 +12,14 @@ class SpinControl;
 
 class SpinControlUI : public ControlUIOf<Frame> {
 public:
+  ~SpinControlUI() override;
   SpinControl* spin_control() const;
   virtual Graphic* focus_object() { return this; }
 };
 
-class PlaceholderSpinControlUI : public SpinControlUI {};
+class PlaceholderSpinControlUI : public SpinControlUI {
+public:
+  ~PlaceholderSpinControlUI() override;
+};
 
 }  // namespace orvo

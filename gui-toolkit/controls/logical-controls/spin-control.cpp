@@ -7,6 +7,7 @@
 #include "gui-toolkit/controls/logical-controls/spin-control-ui.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Arithmetic.h"
+#include "package-frame/Names.h"
 #include "platform/core/Message.h"
 
 namespace orvo {
@@ -30,13 +31,17 @@ bool is_format_procedure(const Any& v) { return is_procedure(v, Type::any_type()
 
 const OptionKey& SpinControl::editable_option = declare_option<SpinControl>(
     "editable?", OptionScope::local, Type::bool_type(), true, &SpinControl::on_state_option);
+ORVO_NAME(SpinControl::editable_option, "[local-option SpinControl.editable?]");
 const OptionKey& SpinControl::wrap_option = declare_option<SpinControl>(
     "wrap?", OptionScope::local, Type::bool_type(), false, &SpinControl::on_state_option);
+ORVO_NAME(SpinControl::wrap_option, "[local-option SpinControl.wrap?]");
 const OptionKey& SpinControl::parse_spec_option = declare_option<SpinControl>(
     "parse-spec", OptionScope::local, Type::any_type(), Any(), nullptr, &SpinControl::check_parse_spec);
+ORVO_NAME(SpinControl::parse_spec_option, "[local-option SpinControl.parse-spec]");
 const OptionKey& SpinControl::format_spec_option = declare_option<SpinControl>(
     "format-spec", OptionScope::local, Type::any_type(), Any(), &SpinControl::on_state_option,
     &SpinControl::check_format_spec);
+ORVO_NAME(SpinControl::format_spec_option, "[local-option SpinControl.format-spec]");
 
 void SpinControl::check_parse_spec(const Any& v) {
   if (!(v.is_null() || is_parse_procedure(v))) invalid_option_value("parse-spec", v);
