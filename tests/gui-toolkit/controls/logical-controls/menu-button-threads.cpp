@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui-toolkit/controls/logical-controls/menu-button.h"
-#include "platform/testing/GuiHarness.h"
+#include "platform/testing/Harness.h"
 
 namespace orvo {
 namespace {
@@ -18,7 +18,7 @@ struct Outcome {
 };
 
 void applet(std::latch& start, int adds, Outcome& out) {
-  test::GuiHarness h;
+  test::Harness h;  // per thread; the GUI harness resets the process-wide look and feel
   auto button = make<MenuButton>();
   std::vector<Ref<Graphic>> mine;
   start.arrive_and_wait();
