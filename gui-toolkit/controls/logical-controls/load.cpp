@@ -3,6 +3,7 @@
 #include "gui-toolkit/controls/logical-controls/RichTextStringDataModel.h"
 #include "gui-toolkit/controls/logical-controls/calendar-control.h"
 #include "gui-toolkit/controls/logical-controls/date-field.h"
+#include "gui-toolkit/controls/logical-controls/progress-bar.h"
 #include "gui-toolkit/controls/logical-controls/reactive-label.h"
 
 namespace orvo::logical_controls {
@@ -12,6 +13,7 @@ void initialize_package() {
   install_reactive_label_defaults();
   install_calendar_control_defaults();
   install_date_field_defaults();
+  install_progress_bar_defaults();
 
   // Rich text: the defaults an unset attribute stands for.
   TextStyle::default_font_family = String("sans-serif");
