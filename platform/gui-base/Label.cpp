@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -50,5 +51,8 @@ Ref<Label> to_label(const Any& v) {
   if (auto* g = v.as<Graphic>()) return make<Label>(Ref<Graphic>(g));
   throw_cast_error(v, Type::of_class<Label>());
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(Label);
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/LayoutSpecs.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -562,5 +563,12 @@ Ref<RadioFrame> radio_buttons(Args args) {
   frame->set_value(value);
   return frame;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(CommandButton, method("take-action", &CommandButton::take_action));
+ORVO_CLASS(ToggleButton);
+ORVO_CLASS(CheckButton);
+ORVO_CLASS(RadioButton);
+ORVO_CLASS(RadioFrame);
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "gui-toolkit/controls/logical-controls/group-box-ui.h"
 #include "platform/core/Exception.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -76,5 +77,8 @@ bool GroupBox::become_active_from_traversal(bool forward) {
   if (auto* outer = traversal_container()) outer->set_current_active(this);
   return true;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(GroupBox);
 
 }  // namespace orvo

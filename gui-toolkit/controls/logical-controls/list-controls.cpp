@@ -9,6 +9,7 @@
 #include "platform/graphics/FillPattern.h"
 #include "platform/gui-base/GuiErrors.h"
 #include "platform/gui-base/Preferences.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -819,5 +820,12 @@ void ListBox::run_range_action(const String& action, const std::vector<Any>& arg
   ui.set_selection_point(ends[1]);
   ui.select_range(lo, hi, action == String("SelectRange"));
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(ListModelControl, method("append", &ListModelControl::append),
+           method("insert", &ListModelControl::insert), method("set", &ListModelControl::set),
+           method("remove", [](ListModelControl& c, int index) { c.remove(index); }),
+           method("clear-items", &ListModelControl::clear_items), method("size", &ListModelControl::size));
+ORVO_CLASS(ListBox);
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/menu-pane.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -77,5 +78,9 @@ void add_context_popup(Visual& visual, Ref<MenuPane> menu_pane, MenuPaneProc men
   EventTarget* target = &visual;
   visual.add_event_handler([show, target](Event& e) { show(e, *target); }, &typeid(ContextMenuEvent));
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MenuPane);
+ORVO_CLASS(DropdownMenuPane);
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 
 #include "gui-toolkit/controls/logical-controls/shared.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -125,5 +126,8 @@ Any RecordGrid::get_test_property(const String& name) const {
   if (name == String("columns")) return static_cast<int>(columns_.size());
   return RecordSetDisplay::get_test_property(name);
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RecordGrid);
 
 }  // namespace orvo
