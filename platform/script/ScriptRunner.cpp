@@ -189,15 +189,15 @@ void push_any(lua_State* L, const Any& v) {
 Any to_any(lua_State* L, int idx, int depth = 0);
 
 Any table_to_array(lua_State* L, int idx, int depth) {
-  if (depth > kMaxTableDepth) error("Tables nest too deeply to cross as values");
+  if (depth > kMaxTableDepth || !lua_checkstack(L, 4)) error("Tables nest too deeply to cross as values");
   idx = lua_absindex(L, idx);
   lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
   lua_pushnil(L);
   while (lua_next(L, idx)) {
     lua_pop(L, 1);
     if (!lua_isinteger(L, -1) || lua_tointeger(L, -1) < 1 || lua_tointeger(L, -1) > n) {
-      lua_pop(L, 1);
-      error("A table crosses as an array; this one has the key %s", String(luaL_tolstring(L, -1, nullptr)));
+      String key(luaL_tolstring(L, -1, nullptr));
+      error("A table crosses as an array; this one has the key %s", key);
     }
   }
   std::vector<Any> values;
