@@ -9,7 +9,8 @@
 //   - magic == kMagic, format_version == kFormatVersion;
 //   - imports->version == kImportVersion, imports->flag == kImportFlag;
 //   - symbol names strictly ascending in byte order (strcmp), and so are the entries of each imported library;
-//   - every import slot lies in the library's writable data and is null until the loader binds it.
+//   - every import slot lies in the library's writable data and is null until the loader binds it;
+//   - neither the thread-data cell nor any import slot overlaps a table, entry or string the loader reads.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +88,8 @@ inline constexpr const char* kExportName = "get_orvo_dll_info";
 
 // The descriptor and the export of one library. The generated tables define orvo_frame_symbols,
 // orvo_frame_imports and orvo_frame_package_object in the same translation unit; everything here is constant
-// data, so loading the library runs no package code.
+// data, so the frame adds no code of its own to what mapping the library runs (the library's own static
+// initializers, which dlopen runs; see platform/core/Loader.h).
 #define ORVO_PACKAGE_DESCRIPTOR()                                                                 \
   namespace {                                                                                     \
   std::int32_t orvo_frame_thread_cell = 0;                                                        \

@@ -21,6 +21,16 @@ provider's `.names` file lists become import entries of that provider. Names tak
     vtable / typeinfo for X                  [Method table #0 for X] / [ClassType X]
     the initializer / the package object     [initializer for P] / [Package P]
 
+    X::init(Args&) of a class that has one   X.default          (the constructor; X::X(...) is X.:alloc)
+    a member named after a C++ keyword       default_ is default, delete_ is delete
+    a method table of a secondary base       [Method table #n for X], n = 1, 2, ... in the vtable's order
+
+A name the rules cannot give (a predicate's "?", an option object, a closure) is written once in the
+sources, beside the declaration, as ORVO_NAME(X::member, "member?") or ORVO_NAME(X::member, "[full name]")
+(package-frame/Names.h); the name replaces the member's part of every symbol of X::member (its overloads, and
+for a property both getter and setter). An ORVO_NAME that names no symbol of the library, or one given twice,
+fails the build.
+
 Namespaces are the leading lower-case components of a qualified name; classes start with a capital letter
 or carry template arguments. Names that meet after these rules are told apart by their parameter lists,
 then by their full C++ names; two symbols that still share a name, or a table that is not strictly
@@ -48,12 +58,50 @@ class ElfSymbol:
         self.size, self.section, self.value, self.file = size, section, value, file
 
 
-def read_symbols(readelf, objects):
-    """Answers (defined, undefined): defined ElfSymbols of the objects, and the set of undefined names."""
+_SECTION = re.compile(r"^\s*\[\s*(\d+)\]\s+(\S+)")
+_RELOCATION_SECTION = re.compile(r"^Relocation section '([^']+)'")
+_RELOCATION = re.compile(r"^([0-9a-f]+)\s+[0-9a-f]+\s+\S+\s+[0-9a-f]+\s+(\S+)")
+
+
+class ObjectFile:
+    """What the generator needs of one object besides its symbols: its section names and, per section, the
+    (offset, symbol) pairs of its relocations."""
+
+    def __init__(self):
+        self.sections, self.relocations = {}, {}
+
+
+def read_symbols(readelf, objects, files=None):
+    """Answers (defined, undefined): defined ElfSymbols of the objects, and the set of undefined names. When
+    files is a dict, it receives an ObjectFile per object."""
     defined, undefined = [], set()
     for obj in objects:
-        out = subprocess.run([readelf, "-sW", obj], check=True, capture_output=True, text=True).stdout
+        out = subprocess.run([readelf, "-sSrW", obj], check=True, capture_output=True, text=True).stdout
+        info = ObjectFile()
+        if files is not None:
+            files[obj] = info
+        block, relocations = None, None
         for line in out.splitlines():
+            if line.startswith("Section Headers:"):
+                block = "sections"
+                continue
+            m = _RELOCATION_SECTION.match(line)
+            if m:
+                block, relocations = "relocations", info.relocations.setdefault(m.group(1), [])
+                continue
+            if line.startswith("Symbol table"):
+                block = "symbols"
+                continue
+            if block == "sections":
+                m = _SECTION.match(line)
+                if m:
+                    info.sections[m.group(1)] = m.group(2)
+                continue
+            if block == "relocations":
+                m = _RELOCATION.match(line)
+                if m:
+                    relocations.append((int(m.group(1), 16), m.group(2)))
+                continue
             parts = line.split()
             if len(parts) < 8 or not parts[0].endswith(":") or not parts[0][:-1].isdigit():
                 continue
@@ -159,7 +207,25 @@ def class_path(components):
     return ".".join(_NAMESPACE_PREFIX.sub("", c) for c in components)
 
 
+_KEYWORDS = {
+    "alignas", "alignof", "and", "asm", "auto", "bool", "break", "case", "catch", "char", "class", "const",
+    "constexpr", "continue", "decltype", "default", "delete", "do", "double", "else", "enum", "explicit",
+    "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline", "int", "long", "mutable",
+    "namespace", "new", "noexcept", "not", "nullptr", "operator", "or", "private", "protected", "public",
+    "register", "return", "short", "signed", "sizeof", "static", "struct", "switch", "template", "this",
+    "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void",
+    "volatile", "while", "xor"}
+
+
+def unescape(identifier):
+    """A C++ keyword spelled with a trailing "_" (default_, delete_) is the keyword itself."""
+    if identifier.endswith("_") and identifier[:-1] in _KEYWORDS:
+        return identifier[:-1]
+    return identifier
+
+
 def hyphenate(identifier):
+    identifier = unescape(identifier)
     if not any(c.islower() for c in identifier):
         return identifier  # constants such as JOY_BUTTON1 keep their underscores
     return re.sub(r"(?<=[A-Za-z0-9])_(?=[A-Za-z0-9])", "-", identifier)
@@ -175,7 +241,8 @@ def base_name(component):
 class Named:
     """One symbol with its candidate names, shortest first."""
     __slots__ = ("mangled", "address_kind", "size", "short", "with_params", "full", "name", "owner", "member",
-                 "params", "quals", "weak_class")
+                 "params", "quals", "weak_class", "ctor_tag", "property", "data_form", "offset", "file", "section",
+                 "value", "table_class", "thunk_inner", "thunk_adjust")
 
     def __init__(self, mangled, is_code, size, short, with_params, full):
         self.mangled, self.size = mangled, size
@@ -184,6 +251,14 @@ class Named:
         self.name = None
         self.owner = self.member = self.params = self.quals = None
         self.weak_class = None  # set on a vtable or typeinfo the compiler emitted weak: the class it describes
+        self.ctor_tag = None    # a C++ constructor: its variant tag ("", " (base object)", ...)
+        self.property = None    # "getter" or "setter"
+        self.data_form = None   # data: "[class variable %s]" or "[EnvBinding %s]" around "Owner.member"
+        self.offset = 0         # the entry's address is this many bytes into the symbol
+        self.file = self.section = self.value = None
+        self.table_class = None  # a vtable: the class whose method tables it holds
+        self.thunk_inner = None  # an entry stub: the Named of the method it adjusts for, and the adjustment
+        self.thunk_adjust = None
 
 
 _SPECIAL = [
@@ -226,6 +301,9 @@ def runtime_symbol(sym, demangled, package, initializer):
             named = Named(sym.mangled, is_code, sym.size, name, name, "[%s]" % text)
             if weak:
                 named.weak_class = class_path(components)
+            if prefix == "vtable for ":
+                named.table_class = class_path(components)
+                named.file, named.section, named.value = sym.file, sym.section, int(sym.value, 16)
             return named
     if weak:
         return None
@@ -237,7 +315,9 @@ def runtime_symbol(sym, demangled, package, initializer):
             adjust = ("-" + offset.group(1)[1:]) if offset and offset.group(1).startswith("n") else (
                 offset.group(1) if offset else "?")
             name = "[entry stub %s for %s]" % (adjust, inner.short if inner else text)
-            return Named(sym.mangled, is_code, sym.size, name, name, "[%s]" % text)
+            named = Named(sym.mangled, is_code, sym.size, name, name, "[%s]" % text)
+            named.thunk_inner, named.thunk_adjust = inner, adjust
+            return named
     components, params, quals = parse_function(re.sub(r"\[abi:\w+\]", "", text))
     qualified = "::".join(components)
     if initializer and is_code and qualified == initializer and params in ("", "void"):
@@ -250,16 +330,21 @@ def runtime_symbol(sym, demangled, package, initializer):
     member = components[-1]
     if params is None:  # data
         if owner:
-            name = "[class variable %s.%s]" % (owner, hyphenate(member))
+            form = "[class variable %s]"
+            name = form % ("%s.%s" % (owner, hyphenate(member)))
         else:
-            name = "[EnvBinding %s.%s]" % (package, hyphenate(member))
+            form = "[EnvBinding %s.%%s]" % package
+            name = form % hyphenate(member)
         named = Named(sym.mangled, False, sym.size, name, name, "[EnvBinding %s.%s]" % (package, full_text))
+        named.owner, named.member, named.data_form = owner, member, form
         return named
+    ctor_tag = None
     if owner and base_name(member) == base_name(components[-2]):
         variant = re.findall(r"(C[123]|CI[12]|D[012])", sym.mangled)
         tag = {"C2": " (base object)", "D2": " (base object)", "D0": " (deleting)"}.get(
             variant[-1] if variant else "", "")
         short = "%s.default%s" % (owner, tag)
+        ctor_tag = tag
     elif owner and member.startswith("~"):
         variant = re.findall(r"D([012])", sym.mangled)
         tag = {"2": " (base object)", "0": " (deleting)"}.get(variant[-1] if variant else "", "")
@@ -271,6 +356,7 @@ def runtime_symbol(sym, demangled, package, initializer):
     signature = "(%s)%s" % (_NAMESPACE_PREFIX.sub("", params), (" " + quals) if quals else "")
     named = Named(sym.mangled, True, sym.size, short, "%s %s" % (short, signature), full_text)
     named.owner, named.member, named.params, named.quals = owner, member, params, quals
+    named.ctor_tag = ctor_tag
     return named
 
 
@@ -282,15 +368,127 @@ def apply_properties(symbols):
             setters.add((s.owner, s.member[4:]))
             s.short = "%s.%s (setter)" % (s.owner, hyphenate(s.member[4:]))
             s.with_params = "%s (%s)" % (s.short, s.params)
+            s.property = "setter"
     for s in symbols:
-        if s.owner and (s.owner, s.member) in setters and s.params in ("", "void") and "const" in (s.quals or ""):
+        getter_of = s.member[3:] if s.member and s.member.startswith("is_") else s.member
+        if s.owner and ((s.owner, s.member) in setters or (s.owner, getter_of) in setters) and \
+                s.params in ("", "void") and "const" in (s.quals or ""):
+            if (s.owner, s.member) not in setters:
+                s.member = getter_of  # is_p() beside set_p(v): the getter of p
             s.short = "%s.%s (getter)" % (s.owner, hyphenate(s.member))
             s.with_params = s.short + " const"
+            s.property = "getter"
 
 
-def assign_names(symbols):
+def _signature(s):
+    return "(%s)%s" % (_NAMESPACE_PREFIX.sub("", s.params), (" " + s.quals) if s.quals else "")
+
+
+def apply_constructors(symbols):
+    """A class with init(Args&) is made in two steps: its C++ constructors only give the fields their first
+    values (the allocator's part, X.:alloc), and init is the constructor proper (X.default)."""
+    two_phase = {s.owner for s in symbols if s.owner and s.member == "init" and s.params is not None
+                 and re.fullmatch(r"(orvo::)?Args&", s.params.strip())}
+    for s in symbols:
+        if s.owner not in two_phase:
+            continue
+        if s.ctor_tag is not None:
+            s.short = "%s.:alloc%s" % (s.owner, s.ctor_tag)
+        elif s.member == "init" and s.params is not None and re.fullmatch(r"(orvo::)?Args&", s.params.strip()):
+            s.short = "%s.default" % s.owner
+        else:
+            continue
+        s.with_params = "%s %s" % (s.short, _signature(s))
+
+
+_ORVO_NAME = re.compile(r'^[ \t]*ORVO_NAME\(\s*([A-Za-z_][\w:]*)\s*,\s*"((?:[^"\\]|\\.)*)"\s*\)', re.M)
+
+
+def read_names(paths):
+    """The ORVO_NAME lines of the sources: {C++ name: (table name, where)}; a name given twice fails."""
+    names = {}
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+        except OSError as e:
+            raise FrameError("cannot read %s: %s" % (path, e))
+        for m in _ORVO_NAME.finditer(text):
+            where = "%s:%d" % (path, text.count("\n", 0, m.start()) + 1)
+            key, value = m.group(1), m.group(2).encode().decode("unicode_escape")
+            if key in names:
+                raise FrameError("ORVO_NAME(%s) is given twice: %s and %s" % (key, names[key][1], where))
+            if not value or any(c in value for c in "\t\n"):
+                raise FrameError("%s: ORVO_NAME(%s) gives no usable name" % (where, key))
+            names[key] = (value, where)
+    return names
+
+
+def apply_names(symbols, names):
+    """Gives every symbol of a C++ name listed by ORVO_NAME its table name."""
+    used = set()
+    for s in symbols:
+        if s.member is None:
+            continue
+        member = s.member[4:] if s.property == "setter" else s.member
+        prefix = ("%s::" % s.owner.replace(".", "::")) if s.owner else ""
+        keys = [prefix + base_name(member)]
+        if s.property:
+            keys.append(prefix + "is_" + base_name(member))  # a property named by its getter is_p()
+        key = next((k for k in keys if k in names), None)
+        if key is None:
+            continue
+        used.add(key)
+        value = names[key][0]
+        if value.startswith("["):
+            s.short = value
+        elif s.data_form:
+            s.short = s.data_form % (("%s.%s" % (s.owner, value)) if s.owner else value)
+        else:
+            s.short = ("%s.%s" % (s.owner, value)) if s.owner else value
+            if s.property:
+                s.short += " (%s)" % s.property
+        s.with_params = s.short if s.params is None else "%s %s" % (s.short, _signature(s))
+    for key in sorted(set(names) - used):
+        raise FrameError("%s: ORVO_NAME(%s) names no symbol of this library" % (names[key][1], key))
+
+
+def split_method_tables(named, files):
+    """A vtable holds the method table of the class and one for each secondary base, each starting with its
+    offset-to-top word before the word that points at the class's typeinfo: #0 is the first, #1 ... #n the
+    others, each sized to the next."""
+    extra = []
+    for s in named:
+        if s.table_class is None or files is None or s.file not in files:
+            continue
+        info = files[s.file]
+        section = info.sections.get(s.section)
+        typeinfo = "_ZTI" + s.mangled[4:]
+        starts = sorted(off - 8 - s.value for off, sym in info.relocations.get(".rela" + (section or ""), [])
+                        if sym == typeinfo and s.value <= off < s.value + s.size)
+        starts = [o for o in starts if 0 <= o < s.size]
+        if not starts or starts[0] != 0:
+            continue
+        ends = starts[1:] + [s.size]
+        s.size = ends[0] - starts[0]
+        for n, (start, end) in enumerate(zip(starts[1:], ends[1:]), 1):
+            name = "[Method table #%d for %s]" % (n, s.table_class)
+            t = Named(s.mangled, False, end - start, name, name, name)
+            t.offset = start
+            extra.append(t)
+    return named + extra
+
+
+def assign_names(symbols, names=None):
     """Gives every symbol its final name; raises FrameError on a clash that no rule resolves."""
-    apply_properties(symbols)
+    # An entry stub is named after the method it adjusts for, which takes the same rules.
+    inner = [s.thunk_inner for s in symbols if s.thunk_inner is not None]
+    apply_properties(symbols + inner)
+    apply_constructors(symbols + inner)
+    apply_names(symbols + inner, names or {})
+    for s in symbols:
+        if s.thunk_inner is not None:
+            s.short = s.with_params = "[entry stub %s for %s]" % (s.thunk_adjust, s.thunk_inner.short)
     for level in ("short", "with_params", "full"):
         groups = {}
         for s in symbols:
@@ -364,7 +562,8 @@ def read_names_file(path):
 
 
 def generate(args):
-    defined, undefined = read_symbols(args.readelf, args.objects)
+    files = {}
+    defined, undefined = read_symbols(args.readelf, args.objects, files)
     defined = drop_aliases(defined)
     demangled = demangle_all(args.cxxfilt, sorted({s.mangled for s in defined if s.mangled.startswith("_Z")}))
     own_defined = {s.mangled for s in defined}
@@ -377,10 +576,11 @@ def generate(args):
         if n is not None:
             named.append(n)
     named = drop_foreign_classes(named)
+    named = split_method_tables(named, files)
     if args.initializer and not any(n.short == "[initializer for %s]" % args.package for n in named):
         raise FrameError("the initializer %s() is not defined by the objects of %s" % (args.initializer,
                                                                                      args.locator))
-    symbols = assign_names(named)
+    symbols = assign_names(named, read_names(args.sources))
 
     # Imports: the references that a provider defines, grouped by provider.
     providers = {}
@@ -401,10 +601,10 @@ def generate(args):
         check_ascending([e[0] for e in imports[locator]], "import entries of " + locator)
 
     package_name = "[Package %s]" % args.package
-    entries = [(s.name, s.mangled, s.address_kind, s.size) for s in symbols]
+    entries = [(s.name, s.mangled, s.address_kind, s.size, s.offset) for s in symbols]
     if args.initializer is None or args.initializer == "":
-        entries.append(("[initializer for %s]" % args.package, None, "initializer", 1))
-    entries.append((package_name, None, "package", None))
+        entries.append(("[initializer for %s]" % args.package, None, "initializer", 1, 0))
+    entries.append((package_name, None, "package", None, 0))
     entries.sort(key=lambda e: e[0].encode("utf-8"))
     check_ascending([e[0] for e in entries], "symbol table of " + args.locator)
 
@@ -412,19 +612,31 @@ def generate(args):
     with open(args.out_names, "w", encoding="utf-8") as f:
         f.write("locator\t%s\n" % args.locator)
         for s in symbols:
-            f.write("%s\t%s\n" % (s.mangled, s.name))
+            if s.offset == 0:
+                f.write("%s\t%s\n" % (s.mangled, s.name))
 
 
 def write_cpp(args, entries, imports):
     lines = ["// Generated by package-frame/gen_tables.py from the objects of %s. Do not edit." % args.locator,
              '#include "package-frame/Descriptor.h"', "", 'extern "C" {']
-    for i, (_, mangled, _, _) in enumerate(entries):
-        if mangled:
+    # A symbol with entries inside it (a vtable and its secondary tables) is declared as an array of its size,
+    # so that an address into it is a constant expression.
+    arrays = {}
+    for name, mangled, kind, size, offset in entries:
+        if offset:
+            arrays[mangled] = None
+    for i, (_, mangled, _, size, _) in enumerate(entries):
+        if mangled in arrays:
+            if arrays[mangled] is None:
+                arrays[mangled] = i
+                total = max(e[4] + e[3] for e in entries if e[1] == mangled)
+                lines.append("extern const char orvo_frame_s%d[%d] __asm__(%s);" % (i, total, c_string(mangled)))
+        elif mangled:
             lines.append("extern char orvo_frame_s%d __asm__(%s);" % (i, c_string(mangled)))
     flat = [(loc, name, mangled) for loc in sorted(imports) for name, mangled in imports[loc]]
     for i, (_, _, mangled) in enumerate(flat):
         lines.append("extern char orvo_frame_i%d __asm__(%s);" % (i, c_string(mangled)))
-    if any(kind == "initializer" for _, _, kind, _ in entries):
+    if any(e[2] == "initializer" for e in entries):
         # This library has nothing to set up. The second name gives its address as data, which constant
         # initialization may take.
         lines.append('__attribute__((visibility("hidden"))) void orvo_frame_initializer() {}')
@@ -433,8 +645,10 @@ def write_cpp(args, entries, imports):
     lines.append("constinit const ::orvo::frame::Package orvo_frame_package_object{%s, %d};" %
                  (c_string(args.package), args.flags))
     lines.append("constinit const ::orvo::frame::Symbol orvo_frame_symbol_entries[] = {")
-    for i, (name, mangled, kind, size) in enumerate(entries):
-        if kind == "package":
+    for i, (name, mangled, kind, size, offset) in enumerate(entries):
+        if mangled in arrays:
+            address, word = "&orvo_frame_s%d[%d]" % (arrays[mangled], offset), str(size)
+        elif kind == "package":
             address, word = "&orvo_frame_package_object", "sizeof(orvo_frame_package_object)"
         elif kind == "initializer":
             address, word = "&orvo_frame_initializer_address", "::orvo::frame::kCode"
@@ -487,6 +701,7 @@ def main(argv):
     p.add_argument("--out-names", required=True)
     p.add_argument("--objects", nargs="*", default=[])
     p.add_argument("--providers", nargs="*", default=[])
+    p.add_argument("--sources", nargs="*", default=[])
     args = p.parse_args(argv)
     try:
         generate(args)

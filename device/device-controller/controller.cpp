@@ -10,4 +10,6 @@ Ref<Controller> Controller::default_(int device) { return make<Win32Joystick>(kw
 
 bool Controller::present(int device) { return low_joystick_is_present(device); }
 
+Controller::~Controller() = default;
+
 }  // namespace orvo

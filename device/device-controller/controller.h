@@ -3,11 +3,14 @@
 #pragma once
 
 #include "platform/core/Object.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
 class Controller : public Object {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~Controller() override;
   virtual int number_of_axes() const = 0;
   virtual int number_of_buttons() const = 0;
   // Takes a new snapshot; true when data was read.
@@ -21,6 +24,7 @@ public:
   static Ref<Controller> default_(int device = 0);
   // present?: whether device answered in the process's presence scan.
   static bool present(int device = 0);
+  ORVO_NAME(Controller::present, "present?");
 };
 
 // A controller with no axes and no buttons.

@@ -102,4 +102,6 @@ std::size_t EventQueue::run_until_idle() {
   return n;
 }
 
+EventTarget::~EventTarget() = default;
+
 }  // namespace orvo

@@ -35,6 +35,8 @@ private:
 
 class EventTarget : public Object {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~EventTarget() override;
   using Handler = std::function<void(Event&)>;
   using HandlerId = std::uint64_t;
 

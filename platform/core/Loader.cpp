@@ -1,8 +1,14 @@
 #include "platform/core/Loader.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -121,6 +127,7 @@ struct Record {
   enum class Phase { binding, bound, failed } phase = Phase::binding;
   std::string failed_check, failed_detail;
   const frame::Symbol* initializer = nullptr;
+  std::int32_t* thread_cell = nullptr;  // as checked
 };
 
 struct Registry {
@@ -141,68 +148,152 @@ Registry& registry() {
 
 bool ascending(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
-// Reads and checks the descriptor and both tables of a freshly opened library.
+// The byte ranges the loader reads from a library's tables, so that no word it writes may overlap one.
+class ReadRanges {
+public:
+  void add(const void* p, std::size_t n) {
+    if (n == 0) return;
+    auto b = reinterpret_cast<std::uintptr_t>(p);
+    ranges_.push_back({b, b + n});
+  }
+  void add_string(const char* s) { add(s, std::strlen(s) + 1); }
+  void seal() {
+    std::sort(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    std::vector<Range> merged;
+    for (const Range& r : ranges_) {
+      if (!merged.empty() && r.begin <= merged.back().end) merged.back().end = std::max(merged.back().end, r.end);
+      else merged.push_back(r);
+    }
+    ranges_ = std::move(merged);
+  }
+  // After seal(): whether [p, p + n) shares a byte with a read range.
+  bool overlaps(const void* p, std::size_t n) const {
+    if (n == 0) return false;
+    auto b = reinterpret_cast<std::uintptr_t>(p), e = b + n;
+    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), b, [](std::uintptr_t v, const Range& r) {
+      return v < r.end;
+    });
+    return it != ranges_.end() && it->begin < e;
+  }
+
+private:
+  std::vector<Range> ranges_;
+};
+
+// Reads and checks the descriptor and both tables of a freshly opened library. Every count and table address
+// is read once; the checked copies go into rec.pkg, and everything after this reads only those.
 void check_tables(Record& rec, const frame::PackageDescriptor* d) {
   const Segments& seg = rec.segments;
   const std::string& loc = rec.pkg.locator;
+  ReadRanges reads;
   if (!d || !seg.can_read_array(d, 1)) refuse("layout", loc, "the descriptor lies outside the library");
-  if (d->magic != frame::kMagic) refuse("magic", loc, "magic " + hex(d->magic) + ", expected 0xE3D69A31");
-  if (d->format_version != frame::kFormatVersion)
-    refuse("format-version", loc, "format version " + std::to_string(d->format_version) + ", expected 1");
+  const frame::PackageDescriptor head = *d;
+  reads.add(d, sizeof *d);
+  if (head.magic != frame::kMagic) refuse("magic", loc, "magic " + hex(head.magic) + ", expected 0xE3D69A31");
+  if (head.format_version != frame::kFormatVersion)
+    refuse("format-version", loc, "format version " + std::to_string(head.format_version) + ", expected 1");
 
-  if (!d->package || !seg.can_read_array(d->package, 1)) refuse("layout", loc, "no package object");
-  const char* name = seg.string(d->package->name);
+  if (!head.package || !seg.can_read_array(head.package, 1)) refuse("layout", loc, "no package object");
+  const frame::Package package = *head.package;
+  reads.add(head.package, sizeof package);
+  const char* name = seg.string(package.name);
   if (!name || !*name) refuse("layout", loc, "the package has no name");
+  reads.add_string(name);
   rec.pkg.name = name;
-  rec.pkg.launch = (d->package->flags & frame::kLaunchPackage) != 0;
+  rec.pkg.launch = (package.flags & frame::kLaunchPackage) != 0;
 
-  const frame::SymbolTable* st = d->symbols;
-  if (!st || !seg.can_read_array(st, 1)) refuse("layout", loc, "no symbol table");
-  if (st->count > (1u << 24) || !seg.can_read_array(st->entries, st->count))
+  if (!head.symbols || !seg.can_read_array(head.symbols, 1)) refuse("layout", loc, "no symbol table");
+  const frame::SymbolTable st = *head.symbols;
+  reads.add(head.symbols, sizeof st);
+  if (st.count > (1u << 24) || !seg.can_read_array(st.entries, st.count))
     refuse("layout", loc, "the symbol table's entries lie outside the library");
-  for (std::uintptr_t i = 0; i < st->count; ++i) {
-    const char* n = seg.string(st->entries[i].name);
+  reads.add(st.entries, st.count * sizeof(frame::Symbol));
+  for (std::uintptr_t i = 0; i < st.count; ++i) {
+    const char* n = seg.string(st.entries[i].name);
     if (!n) refuse("layout", loc, "symbol " + std::to_string(i) + " has no name");
-    if (i > 0 && !ascending(st->entries[i - 1].name, n))
-      refuse("symbol-order", loc, std::string("symbol names not strictly ascending: '") + st->entries[i - 1].name +
+    reads.add_string(n);
+    if (i > 0 && !ascending(st.entries[i - 1].name, n))
+      refuse("symbol-order", loc, std::string("symbol names not strictly ascending: '") + st.entries[i - 1].name +
                                       "' before '" + n + "'");
   }
   rec.pkg.descriptor = d;
+  rec.pkg.symbols = std::span<const frame::Symbol>(st.entries, st.count);
   const std::string init_name = "[initializer for " + rec.pkg.name + "]";
   rec.initializer = rec.pkg.find_symbol(init_name);
   if (!rec.initializer) refuse("initializer", loc, "no " + init_name + " in the symbol table");
   if (!seg.can_run(rec.initializer->address))
     refuse("initializer", loc, init_name + " is not code of the library");
 
-  const frame::ImportTable* it = d->imports;
-  if (!it || !seg.can_read_array(it, 1)) refuse("layout", loc, "no import table");
-  if (it->version != frame::kImportVersion)
-    refuse("import-version", loc, "import table version " + std::to_string(it->version) + ", expected 100001");
-  if (it->flag != frame::kImportFlag)
-    refuse("import-flag", loc, "import table flag " + std::to_string(it->flag) + ", expected 1");
-  if (it->work_area && !seg.can_write_array(it->work_area, frame::kWorkAreaWords))
+  if (!head.imports || !seg.can_read_array(head.imports, 1)) refuse("layout", loc, "no import table");
+  const frame::ImportTable it = *head.imports;
+  reads.add(head.imports, sizeof it);
+  if (it.version != frame::kImportVersion)
+    refuse("import-version", loc, "import table version " + std::to_string(it.version) + ", expected 100001");
+  if (it.flag != frame::kImportFlag)
+    refuse("import-flag", loc, "import table flag " + std::to_string(it.flag) + ", expected 1");
+  if (it.work_area && !seg.can_write_array(it.work_area, frame::kWorkAreaWords))
     refuse("layout", loc, "the work area is not writable data of the library");
-  if (it->library_count > 4096 ||
-      !seg.can_read_array(it->libraries, it->library_count))
+  if (it.library_count > 4096 || !seg.can_read_array(it.libraries, it.library_count))
     refuse("layout", loc, "the imported libraries lie outside the library");
-  for (std::uintptr_t l = 0; l < it->library_count; ++l) {
-    const frame::ImportLibrary& lib = it->libraries[l];
+  reads.add(it.libraries, it.library_count * sizeof(frame::ImportLibrary));
+  struct Write {
+    const void* at;
+    std::size_t size;
+    std::string what;
+  };
+  std::vector<Write> writes;
+  if (head.thread_data_cell) {
+    if (!seg.can_write_array(head.thread_data_cell, 1))
+      refuse("layout", loc, "the thread-data cell is not writable data of the library");
+    writes.push_back({head.thread_data_cell, sizeof(std::int32_t), "the thread-data cell"});
+  }
+  rec.thread_cell = head.thread_data_cell;
+  std::vector<ImportedLibrary> libraries;
+  for (std::uintptr_t l = 0; l < it.library_count; ++l) {
+    const frame::ImportLibrary lib = it.libraries[l];
     const char* from = seg.string(lib.locator);
     if (!from) refuse("layout", loc, "imported library " + std::to_string(l) + " has no locator");
+    reads.add_string(from);
     if (lib.entry_count > (1u << 24) || !seg.can_read_array(lib.entries, lib.entry_count) ||
         (lib.linked && !seg.can_read_array(lib.linked, lib.entry_count)))
       refuse("layout", loc, std::string("the entries imported from ") + from + " lie outside the library");
+    reads.add(lib.entries, lib.entry_count * sizeof(frame::ImportEntry));
+    if (lib.linked) reads.add(lib.linked, lib.entry_count * sizeof(void*));
     for (std::uintptr_t i = 0; i < lib.entry_count; ++i) {
       const frame::ImportEntry& e = lib.entries[i];
       const char* n = seg.string(e.name);
       if (!n) refuse("layout", loc, std::string("an entry imported from ") + from + " has no name");
+      reads.add_string(n);
       if (i > 0 && !ascending(lib.entries[i - 1].name, n))
         refuse("import-order", loc, std::string("names imported from ") + from + " not strictly ascending: '" +
                                         lib.entries[i - 1].name + "' before '" + n + "'");
       if (e.slot_count > (1u << 16) || !seg.can_write_array(e.slots, e.slot_count))
         refuse("layout", loc, std::string("the slots of ") + n + " are not writable data of the library");
+      writes.push_back({e.slots, e.slot_count * sizeof(void*), std::string("a slot of ") + n});
     }
-    rec.pkg.imports.push_back(from);
+    libraries.push_back({from, lib.entries, lib.entry_count, lib.linked});
+  }
+  // A write into a table the loader reads would change what it reads after the checks.
+  reads.seal();
+  for (const Write& w : writes)
+    if (reads.overlaps(w.at, w.size))
+      refuse("layout", loc, w.what + " overlaps the package's tables");
+  for (const auto& lib : libraries) rec.pkg.imports.push_back(lib.locator);
+  rec.pkg.import_tables = std::move(libraries);
+}
+
+// Fills the thread-data cell and binds every slot, each name resolved by resolve(library, name); reads only
+// the checked copies (and the entries, which no write may overlap).
+template <class Resolve>
+void bind_slots(const Record& rec, Resolve&& resolve) {
+  if (rec.thread_cell) *rec.thread_cell = thread_record_offset();
+  for (const ImportedLibrary& lib : rec.pkg.import_tables) {
+    const void* provider = resolve.library(lib);
+    for (std::size_t i = 0; i < lib.entry_count; ++i) {
+      const frame::ImportEntry e = lib.entries[i];
+      const void* address = resolve.symbol(provider, lib, e.name);
+      for (std::uintptr_t k = 0; k < e.slot_count; ++k) e.slots[k] = const_cast<void*>(address);
+    }
   }
 }
 
@@ -228,12 +319,11 @@ const char* initializer_state_name(InitializerState s) {
 }
 
 const frame::Symbol* LoadedPackage::find_symbol(std::string_view name) const {
-  const frame::SymbolTable* st = descriptor->symbols;
-  std::size_t lo = 0, hi = st->count;
+  std::size_t lo = 0, hi = symbols.size();
   while (lo < hi) {
     std::size_t mid = lo + (hi - lo) / 2;
-    int c = std::string_view(st->entries[mid].name).compare(name);
-    if (c == 0) return &st->entries[mid];
+    int c = std::string_view(symbols[mid].name).compare(name);
+    if (c == 0) return &symbols[mid];
     if (c < 0) lo = mid + 1; else hi = mid;
   }
   return nullptr;
@@ -273,6 +363,95 @@ std::filesystem::path PackageLoader::locate(std::string_view locator) const {
   std::string where;
   for (const auto& dir : dirs_) where += (where.empty() ? "" : ", ") + dir.string();
   refuse("open", std::string(locator), "no file " + file + " in " + (where.empty() ? "no directory" : where));
+}
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr int kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr int kMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr int kMachine = EM_386;
+#elif defined(__riscv)
+constexpr int kMachine = EM_RISCV;
+#else
+#error "the ELF machine of this platform is not known"
+#endif
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr int kData = ELFDATA2LSB;
+#else
+constexpr int kData = ELFDATA2MSB;
+#endif
+constexpr int kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool read_at(int fd, void* buf, std::size_t n, std::uint64_t offset) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    ssize_t got = ::pread(fd, p, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The dynamic linker maps the file's loadable segments and reads its headers from the mapping: a segment
+// past the end of the file is a mapping past the end of the file, which faults (SIGBUS) when touched.
+void PackageLoader::check_elf_file(const std::filesystem::path& file, std::string_view locator) {
+  const std::string loc(locator);
+  Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) refuse("open", loc, "cannot open " + file.string() + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) refuse("open", loc, file.string() + " is not a regular file");
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::string not_ours = " is not an ELF shared object for this machine";
+  ElfW(Ehdr) eh;
+  if (size < sizeof eh || !read_at(f.fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+    refuse("open", loc, file.string() + not_ours + " (no ELF header)");
+  if (eh.e_ident[EI_CLASS] != kClass || eh.e_ident[EI_DATA] != kData || eh.e_ident[EI_VERSION] != EV_CURRENT)
+    refuse("open", loc, file.string() + not_ours + " (another class, byte order or version)");
+  if (eh.e_type != ET_DYN) refuse("open", loc, file.string() + not_ours + " (not a shared object)");
+  if (eh.e_machine != kMachine) refuse("open", loc, file.string() + not_ours + " (another machine)");
+  if (eh.e_phentsize != sizeof(ElfW(Phdr)) || eh.e_phnum == 0 || eh.e_phnum == PN_XNUM)
+    refuse("open", loc, file.string() + ": unreadable program headers");
+  const std::uint64_t ph_bytes = std::uint64_t{eh.e_phnum} * sizeof(ElfW(Phdr));
+  if (eh.e_phoff > size || ph_bytes > size - eh.e_phoff)
+    refuse("open", loc, file.string() + ": the program headers reach past the end of the file");
+  std::vector<ElfW(Phdr)> ph(eh.e_phnum);
+  if (!read_at(f.fd, ph.data(), ph_bytes, eh.e_phoff))
+    refuse("open", loc, file.string() + ": the program headers cannot be read");
+  bool loadable = false;
+  for (const auto& h : ph) {
+    if (h.p_type != PT_LOAD) continue;
+    loadable = true;
+    if (h.p_offset > size || h.p_filesz > size - h.p_offset)
+      refuse("open", loc, file.string() + ": a loadable segment reaches past the end of the file (" +
+                              std::to_string(h.p_offset + h.p_filesz) + " bytes of " + std::to_string(size) + ")");
+    if (h.p_filesz > h.p_memsz) refuse("open", loc, file.string() + ": a loadable segment is larger in the file");
+  }
+  if (!loadable) refuse("open", loc, file.string() + ": no loadable segment");
+  // The headers the dynamic linker reads from the mapping must be file data of a loadable segment.
+  for (const auto& h : ph) {
+    if (h.p_type != PT_DYNAMIC && h.p_type != PT_NOTE && h.p_type != PT_GNU_PROPERTY) continue;
+    bool inside = false;
+    for (const auto& l : ph)
+      if (l.p_type == PT_LOAD && h.p_vaddr >= l.p_vaddr && h.p_vaddr - l.p_vaddr <= l.p_filesz &&
+          h.p_filesz <= l.p_filesz - (h.p_vaddr - l.p_vaddr))
+        inside = true;
+    if (!inside) refuse("open", loc, file.string() + ": a segment header lies outside the file's loadable data");
+  }
 }
 
 namespace {
@@ -318,6 +497,7 @@ Record& load_locked(LoadContext& ctx, std::string_view locator);
 
 void open_and_bind(LoadContext& ctx, Record& rec) {
   auto& p = rec.pkg;
+  PackageLoader::check_elf_file(p.path, p.locator);
   void* handle = ::dlopen(p.path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = ::dlerror();
@@ -341,30 +521,28 @@ void open_and_bind(LoadContext& ctx, Record& rec) {
                                                it->second->pkg.path.string());
   reg.by_name[p.name] = &rec;
 
-  if (d->thread_data_cell && rec.segments.can_write_array(d->thread_data_cell, 1))
-    *d->thread_data_cell = thread_record_offset();
-
   // Imports first: each provider is loaded, registered and initialized before its slots are bound.
+  struct Providers {
+    LoadContext& ctx;
+    const LoadedPackage& p;
+    const void* library(const ImportedLibrary& lib) {
+      try {
+        Record* provider = &load_locked(ctx, lib.locator);
+        if (!provider->pkg.launch) run_initializer(*provider);
+        return provider;
+      } catch (const PackageLoadError& e) {
+        if (e.check() == "import-cycle") refuse("import-cycle", p.locator, e.detail());
+        refuse("import", p.locator, "imported library " + lib.locator + " failed: " + e.check() + ": " + e.detail());
+      }
+    }
+    const void* symbol(const void* provider, const ImportedLibrary& lib, const char* name) {
+      const frame::Symbol* s = static_cast<const Record*>(provider)->pkg.find_symbol(name);
+      if (!s) refuse("unresolved-import", p.locator, std::string(name) + " from " + lib.locator);
+      return s->address;
+    }
+  };
   ctx.chain.push_back(p.locator);
-  const frame::ImportTable* it = d->imports;
-  for (std::uintptr_t l = 0; l < it->library_count; ++l) {
-    const frame::ImportLibrary& lib = it->libraries[l];
-    Record* provider = nullptr;
-    try {
-      provider = &load_locked(ctx, lib.locator);
-      if (!provider->pkg.launch) run_initializer(*provider);
-    } catch (const PackageLoadError& e) {
-      if (e.check() == "import-cycle") refuse("import-cycle", p.locator, e.detail());
-      refuse("import", p.locator, std::string("imported library ") + lib.locator + " failed: " + e.check() + ": " +
-                                      e.detail());
-    }
-    for (std::uintptr_t i = 0; i < lib.entry_count; ++i) {
-      const frame::ImportEntry& e = lib.entries[i];
-      const frame::Symbol* s = provider->pkg.find_symbol(e.name);
-      if (!s) refuse("unresolved-import", p.locator, std::string(e.name) + " from " + lib.locator);
-      for (std::uintptr_t k = 0; k < e.slot_count; ++k) e.slots[k] = const_cast<void*>(s->address);
-    }
-  }
+  bind_slots(rec, Providers{ctx, p});
   ctx.chain.pop_back();
 }
 
@@ -446,6 +624,26 @@ void PackageLoader::check_image(const void* image, std::size_t size, const frame
   Range all{b, b + size};
   rec.segments.readable = rec.segments.writable = rec.segments.executable = {all};
   check_tables(rec, d);
+}
+
+LoadedPackage PackageLoader::bind_image(void* image, std::size_t size, const frame::PackageDescriptor* d) {
+  Record rec;
+  rec.pkg.locator = locator_of("image");
+  auto b = reinterpret_cast<std::uintptr_t>(image);
+  Range all{b, b + size};
+  rec.segments.readable = rec.segments.writable = rec.segments.executable = {all};
+  check_tables(rec, d);
+  struct Self {
+    const LoadedPackage& p;
+    const void* library(const ImportedLibrary&) { return &p; }
+    const void* symbol(const void*, const ImportedLibrary& lib, const char* name) {
+      const frame::Symbol* s = p.find_symbol(name);
+      if (!s) refuse("unresolved-import", p.locator, std::string(name) + " from " + lib.locator);
+      return s->address;
+    }
+  };
+  bind_slots(rec, Self{rec.pkg});
+  return rec.pkg;
 }
 
 std::vector<const LoadedPackage*> PackageLoader::loaded() {

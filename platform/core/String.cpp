@@ -173,38 +173,6 @@ String operator+(const String& a, const String& b) {
 
 // ---- StringBuf ------------------------------------------------------------------------------------------
 
-StringBuf::StringBuf(std::u16string_view text) : data_(text.begin(), text.end()), gap_start_(text.size()),
-                                                  gap_end_(text.size()) {}
-
-void StringBuf::move_gap(std::size_t pos) {
-  if (pos == gap_start_) return;
-  std::size_t gap = gap_end_ - gap_start_;
-  if (pos < gap_start_) {
-    // Characters [pos, gap_start_) move to the end of the gap.
-    std::copy_backward(data_.begin() + pos, data_.begin() + gap_start_, data_.begin() + gap_end_);
-  } else {
-    // Characters [gap_end_, pos + gap) move to the start of the gap.
-    std::copy(data_.begin() + gap_end_, data_.begin() + pos + gap, data_.begin() + gap_start_);
-  }
-  gap_start_ = pos;
-  gap_end_ = pos + gap;
-}
-
-void StringBuf::ensure_gap(std::size_t n) {
-  std::size_t gap = gap_end_ - gap_start_;
-  if (gap >= n) return;
-  // The gap stays short and the spare room lies in the vector's capacity, which grows geometrically. A
-  // long gap makes every move of it a copy between far-apart places (several times slower, measured); a
-  // short one makes it a short overlapping move. The step is not a multiple of 2048 characters, so a moved
-  // stretch and its copy are not 4 KB apart.
-  constexpr std::size_t gap_step = 4000;
-  std::size_t grow = std::max(n - gap, gap_step);
-  std::size_t old_size = data_.size();
-  data_.resize(old_size + grow);
-  std::copy_backward(data_.begin() + gap_end_, data_.begin() + old_size, data_.end());
-  gap_end_ += grow;
-}
-
 void StringBuf::set_size(std::size_t n) {
   std::size_t len = size();
   if (n < len) remove(static_cast<std::ptrdiff_t>(n), len - n);
@@ -213,28 +181,17 @@ void StringBuf::set_size(std::size_t n) {
 
 char16_t StringBuf::get(std::ptrdiff_t i) const {
   if (i < 0 || static_cast<std::size_t>(i) >= size()) aref_out_of_bounds(i, size());
-  return (*this)[i];
+  return rope_.at(static_cast<std::size_t>(i));
 }
 
 void StringBuf::set(std::ptrdiff_t i, char16_t c) {
   if (i < 0 || static_cast<std::size_t>(i) >= size()) aref_out_of_bounds(i, size());
-  std::size_t k = static_cast<std::size_t>(i);
-  data_[k < gap_start_ ? k : k + (gap_end_ - gap_start_)] = c;
+  rope_.set(static_cast<std::size_t>(i), c);
 }
 
 void StringBuf::insert(std::ptrdiff_t i, std::u16string_view text) {
   if (i < 0 || static_cast<std::size_t>(i) > size()) aref_out_of_bounds(i, size());
-  if (text.empty()) return;
-  // text may point into this buffer: copy it first when it does.
-  std::u16string copy;
-  if (!data_.empty() && text.data() >= data_.data() && text.data() < data_.data() + data_.size()) {
-    copy.assign(text);
-    text = copy;
-  }
-  move_gap(static_cast<std::size_t>(i));
-  ensure_gap(text.size());
-  std::copy(text.begin(), text.end(), data_.begin() + gap_start_);
-  gap_start_ += text.size();
+  rope_.insert(static_cast<std::size_t>(i), text);
 }
 
 std::size_t StringBuf::remove(std::ptrdiff_t i, std::size_t length, bool error_if_missing) {
@@ -248,9 +205,7 @@ std::size_t StringBuf::remove(std::ptrdiff_t i, std::size_t length, bool error_i
                          len);
     length = len - start;
   }
-  if (length == 0) return 0;
-  move_gap(start);
-  gap_end_ += length;
+  rope_.erase(start, length);
   return length;
 }
 
@@ -259,72 +214,50 @@ void StringBuf::append(const StringBuf& source, std::size_t start, std::size_t l
   if (start > n) aref_out_of_bounds(static_cast<std::ptrdiff_t>(start), n);
   length = std::min(length, n - start);
   if (length == 0) return;
-  if (&source == this) {  // the stretch moves when the gap does
+  if (&source == this) {  // the stretch moves as the rope grows
     append(std::u16string_view(substr(static_cast<std::ptrdiff_t>(start), static_cast<std::ptrdiff_t>(length)).view()));
     return;
   }
-  move_gap(size());
-  ensure_gap(length);
-  // The part of the stretch before source's gap, then the part after it.
-  const std::size_t e = start + length, gap = source.gap_end_ - source.gap_start_;
-  char16_t* out = data_.data() + gap_start_;
-  if (start < source.gap_start_) {
-    const std::size_t k = std::min(e, source.gap_start_) - start;
-    out = std::copy_n(source.data_.data() + start, k, out);
-  }
-  if (e > source.gap_start_) {
-    const std::size_t from = std::max(start, source.gap_start_);
-    std::copy_n(source.data_.data() + from + gap, e - from, out);
-  }
-  gap_start_ += length;
+  // Piece by piece from the source's chunks, with no copy of the whole stretch.
+  source.rope_.for_each_piece(start, length, [this](const char16_t* p, std::size_t k) {
+    rope_.insert(rope_.size(), std::u16string_view(p, k));
+  });
 }
 
 String StringBuf::substr(std::ptrdiff_t start, std::ptrdiff_t length) const {
   auto n = static_cast<std::ptrdiff_t>(size());
   if (start < 0 || start > n) aref_out_of_bounds(start, n);
   if (length < 0 || length > n - start) length = n - start;
-  std::u16string out;
-  out.reserve(length);
-  std::size_t s = start, e = start + length;
-  // The part before the gap, then the part after it.
-  if (s < gap_start_) out.append(data_.data() + s, std::min(e, gap_start_) - s);
-  if (e > gap_start_) {
-    std::size_t gap = gap_end_ - gap_start_;
-    out.append(data_.data() + std::max(s, gap_start_) + gap, e - std::max(s, gap_start_));
-  }
+  std::u16string out(static_cast<std::size_t>(length), u'\0');
+  rope_.copy_to(static_cast<std::size_t>(start), static_cast<std::size_t>(length), out.data());
   return String(std::move(out));
 }
 
-std::u16string StringBuf::to_u16string() const {
-  std::u16string out;
-  out.reserve(size());
-  // Pointer ranges: an iterator range would be copied through a temporary string first.
-  out.append(data_.data(), gap_start_);
-  out.append(data_.data() + gap_end_, data_.size() - gap_end_);
-  return out;
-}
-
-String StringBuf::to_String() const { return String(to_u16string()); }
+String StringBuf::to_String() const { return String(rope_.to_u16string()); }
 
 std::ptrdiff_t StringBuf::find(char16_t c, SearchDirection dir, std::ptrdiff_t start) const {
   auto n = static_cast<std::ptrdiff_t>(size());
   if (dir == SearchDirection::forward) {
     if (start == PTRDIFF_MIN) start = 0;
-    for (auto i = std::max<std::ptrdiff_t>(start, 0); i < n; ++i)
-      if ((*this)[i] == c) return i;
+    start = std::max<std::ptrdiff_t>(start, 0);
+    // Piece by piece, so a search costs what it reads.
+    for (std::ptrdiff_t i = start; i < n;) {
+      Rope::Piece p = rope_.piece_at(static_cast<std::size_t>(i), true);
+      const char16_t* b = p.data + (i - static_cast<std::ptrdiff_t>(p.start));
+      const char16_t* e = p.data + p.length;
+      if (const char16_t* hit = std::find(b, e, c); hit != e) return static_cast<std::ptrdiff_t>(p.start) + (hit - p.data);
+      i = static_cast<std::ptrdiff_t>(p.start + p.length);
+    }
   } else {
     if (start == PTRDIFF_MIN) start = n - 1;
-    for (auto i = std::min(start, n - 1); i >= 0; --i)
-      if ((*this)[i] == c) return i;
+    for (std::ptrdiff_t i = std::min(start, n - 1) + 1; i > 0;) {  // i: the position after the next one read
+      Rope::Piece p = rope_.piece_at(static_cast<std::size_t>(i), false);
+      for (std::ptrdiff_t k = i - static_cast<std::ptrdiff_t>(p.start) - 1; k >= 0; --k)
+        if (p.data[k] == c) return static_cast<std::ptrdiff_t>(p.start) + k;
+      i = static_cast<std::ptrdiff_t>(p.start);
+    }
   }
   return -1;
-}
-
-bool StringBuf::operator==(const String& s) const {
-  if (s.size() != size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if ((*this)[i] != s[i]) return false;
-  return true;
 }
 
 }  // namespace orvo

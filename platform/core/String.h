@@ -1,7 +1,7 @@
 // String and StringBuf: UTF-16 text. Indexes count code units.
 //
-// String is immutable and shares its characters, so copies are cheap. StringBuf is the growable buffer; it
-// keeps a gap at the last edit, so that edits at one place in a long text do not move the whole text.
+// String is immutable and shares its characters, so copies are cheap. StringBuf is the growable buffer, a
+// chunked rope, so that an edit anywhere in a long text costs the edit, not the text.
 // UTF-8 appears only at the edges (files, the console, C strings in tables).
 #pragma once
 
@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "package-frame/Names.h"
+
+#include "platform/core/Rope.h"
 
 namespace orvo {
 
@@ -48,6 +51,7 @@ public:
                       std::ptrdiff_t start = PTRDIFF_MIN) const;
   std::ptrdiff_t find_string(const String& pattern, std::ptrdiff_t start = 0) const;
   bool equal(const String& other, bool ignore_case = false) const;
+  ORVO_NAME(String::equal, "equal?");
   String to_lower() const;
   String to_upper() const;
   bool starts_with(std::u16string_view p) const noexcept { return view().starts_with(p); }
@@ -71,21 +75,20 @@ std::string utf16_to_utf8(std::u16string_view text);
 char16_t to_lower_char(char16_t c);
 char16_t to_upper_char(char16_t c);
 
-// A gap buffer. Invariant: text = data_[0, gap_start_) + data_[gap_end_, data_.size()).
+// The growable buffer, over a chunked rope (Rope.h): an edit anywhere costs the chunk it lands in and the
+// tree's height, never the length of the text. Reads near the last place reached cost no search.
 class StringBuf {
 public:
   StringBuf() = default;
-  explicit StringBuf(std::u16string_view text);
+  explicit StringBuf(std::u16string_view text) : rope_(text) {}
   explicit StringBuf(const String& text) : StringBuf(text.view()) {}
 
-  std::size_t size() const noexcept { return data_.size() - (gap_end_ - gap_start_); }
-  bool empty() const noexcept { return size() == 0; }
+  std::size_t size() const noexcept { return rope_.size(); }
+  bool empty() const noexcept { return rope_.empty(); }
   // Shortens with remove; lengthening pads with NUL characters.
   void set_size(std::size_t n);
   char16_t get(std::ptrdiff_t i) const;
-  char16_t operator[](std::size_t i) const noexcept {
-    return i < gap_start_ ? data_[i] : data_[i + (gap_end_ - gap_start_)];
-  }
+  char16_t operator[](std::size_t i) const noexcept { return rope_.at(i); }
   void set(std::ptrdiff_t i, char16_t c);
   // i in [0, size]; otherwise the index error.
   void insert(std::ptrdiff_t i, std::u16string_view text);
@@ -93,7 +96,7 @@ public:
   void insert(std::ptrdiff_t i, const String& s) { insert(i, s.view()); }
   void insert(std::ptrdiff_t i, const std::u16string& s) { insert(i, std::u16string_view(s)); }
   void insert(std::ptrdiff_t i, const char16_t* s) { insert(i, std::u16string_view(s)); }
-  void append(std::u16string_view text) { insert(static_cast<std::ptrdiff_t>(size()), text); }
+  void append(std::u16string_view text) { rope_.insert(rope_.size(), text); }
   void append(char16_t c) { append(std::u16string_view(&c, 1)); }
   void append(const String& s) { append(s.view()); }
   void append(const std::u16string& s) { append(std::u16string_view(s)); }
@@ -104,23 +107,22 @@ public:
   // Removes length characters at i. A removal reaching past the end raises when error_if_missing, and is
   // cut short otherwise; the answer is the number of characters removed.
   std::size_t remove(std::ptrdiff_t i, std::size_t length = 1, bool error_if_missing = true);
-  void clear() noexcept { data_.clear(); gap_start_ = gap_end_ = 0; }
+  void clear() noexcept { rope_.clear(); }
 
   String substr(std::ptrdiff_t start, std::ptrdiff_t length = -1) const;
   String to_String() const;
-  std::u16string to_u16string() const;
+  std::u16string to_u16string() const { return rope_.to_u16string(); }
   std::ptrdiff_t find(char16_t c, SearchDirection dir = SearchDirection::forward,
                       std::ptrdiff_t start = PTRDIFF_MIN) const;
-  bool operator==(const String& s) const;
-  bool operator==(const StringBuf& s) const { return to_u16string() == s.to_u16string(); }
+  bool operator==(const String& s) const { return rope_.equals(s.view()); }
+  bool operator==(const StringBuf& s) const { return rope_ == s.rope_; }
+
+  // The characters in place, for readers that take them piece by piece (ICU's UText): see Rope::piece_at.
+  Rope::Piece piece_at(std::size_t pos, bool forward = true) const noexcept { return rope_.piece_at(pos, forward); }
+  const Rope& rope() const noexcept { return rope_; }
 
 private:
-  void move_gap(std::size_t pos);
-  void ensure_gap(std::size_t n);
-
-  std::vector<char16_t> data_;
-  std::size_t gap_start_ = 0;
-  std::size_t gap_end_ = 0;
+  Rope rope_;
 };
 
 }  // namespace orvo

@@ -162,4 +162,6 @@ void detail::close_system_event_queue(int thread_id) {
   for (auto& e : left) free_event(e);  // outside the locks: freeing may run arbitrary destructors
 }
 
+SystemEvent::~SystemEvent() = default;
+
 }  // namespace orvo

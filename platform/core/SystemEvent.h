@@ -18,6 +18,8 @@ namespace orvo {
 
 class SystemEvent : public Object {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~SystemEvent() override;
   // Runs on the receiving thread. The default does nothing.
   virtual void handle_self() {}
   // Runs on the receiving thread after handle_self, however it ended. The default does nothing.

@@ -54,4 +54,6 @@ void CommandContext::request_update_commands() {
   for (auto& c : made) c->update();
 }
 
+SimpleCommand::~SimpleCommand() = default;
+
 }  // namespace orvo

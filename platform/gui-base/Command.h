@@ -15,6 +15,7 @@
 #include "platform/core/Object.h"
 #include "platform/gui-base/Graphic.h"
 #include "platform/util/Observer.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -48,9 +49,12 @@ private:
 // A command whose execute is a procedure, and whose enabled state can be set (commands of applets).
 class SimpleCommand : public Command {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~SimpleCommand() override;
   SimpleCommand(String name, std::function<void()> fn) : Command(std::move(name)), fn_(std::move(fn)) {}
   bool enabled() const override { return enabled_; }
   void set_enabled(bool v);
+  ORVO_NAME(SimpleCommand::enabled, "enabled?");
   void execute() override { if (fn_) fn_(); }
 
 private:

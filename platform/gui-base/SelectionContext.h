@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/gui-base/Command.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -55,6 +56,7 @@ public:
   SelectionContext& context() const { return *context_; }
   bool has_context() const { return context_ != nullptr; }
   bool enabled() const override;
+  ORVO_NAME(SelectionContextCommand::enabled, "enabled?");
 
 private:
   friend class SelectionContext;
@@ -66,6 +68,7 @@ class CopyCommand : public SelectionContextCommand {
 public:
   explicit CopyCommand(SelectionContext& c) : SelectionContextCommand("copy", c) {}
   bool enabled() const override;
+  ORVO_NAME(CopyCommand::enabled, "enabled?");
   void execute() override { context().copy_selection(); }
 };
 // paste: enabled when the context is writable.
@@ -73,6 +76,7 @@ class PasteCommand : public SelectionContextCommand {
 public:
   explicit PasteCommand(SelectionContext& c) : SelectionContextCommand("paste", c) {}
   bool enabled() const override;
+  ORVO_NAME(PasteCommand::enabled, "enabled?");
   void execute() override { context().paste(); }
 };
 // delete: the copy rule, and a writable context.
@@ -80,6 +84,7 @@ class DeleteCommand : public SelectionContextCommand {
 public:
   explicit DeleteCommand(SelectionContext& c) : SelectionContextCommand("delete", c) {}
   bool enabled() const override;
+  ORVO_NAME(DeleteCommand::enabled, "enabled?");
   void execute() override { context().delete_selection(); }
 };
 class SelectAllCommand : public SelectionContextCommand {

@@ -8,6 +8,7 @@
 
 #include "platform/gui-base/SelectionContext.h"
 #include "platform/gui-base/TextSelection.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -55,6 +56,7 @@ class CutCommand : public SelectionContextCommand {
 public:
   explicit CutCommand(WritableTextSelectionContext& c) : SelectionContextCommand("cut", c), text_(&c) {}
   bool enabled() const override;
+  ORVO_NAME(CutCommand::enabled, "enabled?");
   void execute() override { text_->cut_selection(); }
 
 private:

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/core/String.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -26,6 +27,9 @@ public:
   // Walks [start, limit) of text (limit -1: to the end); positions stay indexes into the whole text.
   // The locator keeps its own reference to the text.
   void set_text(const String& text, std::ptrdiff_t start = 0, std::ptrdiff_t limit = -1);
+  // The same over a buffer, read in place chunk by chunk (no copy of the text is made): the buffer must
+  // stay alive and unchanged while the locator uses it.
+  void set_text(const StringBuf& text, std::ptrdiff_t start = 0, std::ptrdiff_t limit = -1);
   // Clamped to [start, limit].
   void set_position(std::ptrdiff_t pos);
   std::ptrdiff_t position() const { return pos_; }
@@ -40,7 +44,7 @@ private:
   BoundaryKind kind_;
   struct Iterator;  // the ICU break iterator, kept out of this header
   std::unique_ptr<Iterator> it_;
-  String text_;
+  String text_;  // the String walked, kept alive; empty when walking a StringBuf
   std::ptrdiff_t start_ = 0, limit_ = 0, pos_ = 0;
   SearchDirection dir_ = SearchDirection::forward;
 };
@@ -74,5 +78,6 @@ public:
 // or either half of a surrogate pair) and before is not; also between two ideographs or kana, each of which
 // is a word of its own. Never inside a surrogate pair.
 bool word_start_between_pair(char16_t before, char16_t after);
+ORVO_NAME(word_start_between_pair, "word-start-between-pair?");
 
 }  // namespace orvo

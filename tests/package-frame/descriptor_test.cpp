@@ -87,6 +87,18 @@ TEST(Deliverables, DescriptorWordsHoldTheFixedValues) {
   }
 }
 
+// A library finds the others relative to itself, so an installed or moved tree works; an empty entry would
+// search the working directory.
+TEST(Deliverables, EveryLibraryFindsItsNeighboursFromItsOwnPlace) {
+  for (const auto& file : all_libraries()) {
+    std::string out = run(std::string(ORVO_READELF) + " -d " + file.string());
+    auto at = out.find("runpath: [");
+    ASSERT_NE(at, std::string::npos) << file << "\n" << out;
+    std::string path = out.substr(at + 10, out.find(']', at) - at - 10);
+    EXPECT_EQ(path, "$ORIGIN") << file;
+  }
+}
+
 TEST(Tables, NamesAreUniqueAndStrictlyAscendingWithInitializerAndPackage) {
   for (const auto& file : all_libraries()) {
     SCOPED_TRACE(file.string());
@@ -115,6 +127,36 @@ TEST(Tables, NamesAreUniqueAndStrictlyAscendingWithInitializerAndPackage) {
       for (std::uintptr_t i = 0; i < lib.entry_count; ++i) EXPECT_EQ(lib.entries[i].slot_count, 1u);
     }
   }
+}
+
+// Each method table starts at its offset-to-top word (0 for #0, the negative offset of the base's sub-object
+// for #1 ... #n), followed by the class's typeinfo.
+TEST(Tables, MethodTablesStartWhereTheirClassSaysTheyDo) {
+  int secondary = 0;
+  for (const auto& file : all_libraries()) {
+    const frame::PackageDescriptor* d = raw_descriptor(file);
+    ASSERT_NE(d, nullptr);
+    for (std::uintptr_t i = 0; i < d->symbols->count; ++i) {
+      const frame::Symbol& s = d->symbols->entries[i];
+      std::string name = s.name;
+      if (!name.starts_with("[Method table #")) continue;
+      SCOPED_TRACE(file.string() + " " + name);
+      const auto hash = name.find('#'), for_ = name.find(" for ");
+      const int n = std::stoi(name.substr(hash + 1, for_ - hash - 1));
+      const std::string cls = name.substr(for_ + 5, name.size() - for_ - 6);
+      const auto* words = static_cast<const std::intptr_t*>(s.address);
+      ASSERT_GE(s.code_or_size, 2 * sizeof(void*));
+      if (n == 0) {
+        EXPECT_EQ(words[0], 0);
+      } else {
+        EXPECT_LT(words[0], 0);
+        ++secondary;
+      }
+      if (const frame::Symbol* type = test::raw_symbol(d, "[ClassType " + cls + "]"))
+        EXPECT_EQ(reinterpret_cast<const void*>(words[1]), type->address);
+    }
+  }
+  EXPECT_GT(secondary, 0);
 }
 
 TEST(Tables, TheCoreListsItsOwnNamesInTheRuntimeForms) {

@@ -95,6 +95,50 @@ class NamingTest(unittest.TestCase):
             ("_ZN4orvo1b1fEv", "orvo::b::f()")])),
             ["orvo::a::f()", "orvo::b::f()"])
 
+    def test_two_step_construction_and_escaped_keywords(self):
+        self.assertEqual(sorted(names_of([
+            ("_ZN4orvo6SliderC2Ev", "orvo::Slider::Slider()"),
+            ("_ZN4orvo6Slider4initERNS_4ArgsE", "orvo::Slider::init(orvo::Args&)"),
+            ("_ZN4orvo4Plain4initEv", "orvo::Plain::init()"),
+            ("_ZN4orvo4PlainC2Ev", "orvo::Plain::Plain()"),
+            ("_ZN4orvo10Controller8default_Ei", "orvo::Controller::default_(int)"),
+            ("_ZN4orvo4Item7delete_Ei", "orvo::Item::delete_(int)"),
+            ("_ZN4orvo4Item6value_E", "orvo::Item::value_", "OBJECT")])),
+            ["Controller.default", "Item.delete", "Plain.default (base object)", "Plain.init",
+             "Slider.:alloc (base object)", "Slider.default", "[class variable Item.value_]"])
+
+    def test_names_written_beside_the_declarations(self):
+        names = {"Controller::present": ("present?", "a.h:1"), "Slider::has_range": ("has-range?", "a.h:2"),
+                 "CommandButton::is_default": ("default?", "a.h:3"),
+                 "CommandButton::repeating": ("[local-option CommandButton.repeating?]", "a.h:4"),
+                 "low_joystick_is_present": ("low-joystick-is-present?", "a.h:5")}
+        rows = [("_ZN4orvo10Controller7presentEi", "orvo::Controller::present(int)"),
+                ("_ZNK4orvo6Slider9has_rangeEv", "orvo::Slider::has_range() const"),
+                ("_ZN4orvo6Slider13set_has_rangeEb", "orvo::Slider::set_has_range(bool)"),
+                ("_ZN4orvo13CommandButton11set_defaultEb", "orvo::CommandButton::set_default(bool)"),
+                ("_ZN4orvo13CommandButton9repeatingE", "orvo::CommandButton::repeating", "OBJECT"),
+                ("_ZN4orvo23low_joystick_is_presentEi", "orvo::low_joystick_is_present(int)")]
+        symbols = [named(r[0], r[1], *r[2:]) for r in rows]
+        self.assertEqual(sorted(n.name for n in g.assign_names(symbols, names)),
+                         ["CommandButton.default? (setter)", "Controller.present?", "Slider.has-range? (getter)",
+                          "Slider.has-range? (setter)", "[local-option CommandButton.repeating?]",
+                          "low-joystick-is-present?"])
+        # A name for no symbol of the library fails the build, naming where it was written.
+        with self.assertRaisesRegex(g.FrameError, r"b.h:9: ORVO_NAME\(Slider::gone\) names no symbol"):
+            g.assign_names([named(*rows[0])], {"Slider::gone": ("gone?", "b.h:9")})
+
+    def test_a_name_given_twice_fails(self):
+        with tempfile.TemporaryDirectory() as d:
+            a, b = os.path.join(d, "a.h"), os.path.join(d, "b.cpp")
+            with open(a, "w") as f:
+                f.write('#define ORVO_NAME(member, name) x\n  ORVO_NAME(Foo::bar, "bar?");\n')
+            with open(b, "w") as f:
+                f.write('// ORVO_NAME(Foo::bar, "in a comment") is not a line of its own\n'
+                        'ORVO_NAME(Foo::bar, "baz?");\n')
+            self.assertEqual(g.read_names([a]), {"Foo::bar": ("bar?", a + ":2")})
+            with self.assertRaisesRegex(g.FrameError, r"ORVO_NAME\(Foo::bar\) is given twice: .*a.h:2 and .*b.cpp:2"):
+                g.read_names([a, b])
+
     def test_a_clash_no_rule_resolves_fails(self):
         with self.assertRaises(g.FrameError):
             g.assign_names([named("_ZN4orvo3Foo1fEv", "orvo::Foo::f()"), named("_ZN4orvo3Foo1fEv_x", "orvo::Foo::f()")])

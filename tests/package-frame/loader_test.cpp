@@ -4,7 +4,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+
+#include <unistd.h>
 
 #include "platform/core/Loader.h"
 #include "tests/package-frame/frame_test_util.h"
@@ -105,6 +109,9 @@ TEST(Loader, RefusesBrokenLibrariesNamingTheCheck) {
       {"fixture-null-descriptor", "layout", "the descriptor lies outside the library"},
       {"fixture-read-only-slot", "layout", "not writable data of the library"},
       {"fixture-no-export", "export", ""},
+      {"fixture-cell-over-symbol-count", "layout", "the thread-data cell overlaps the package's tables"},
+      {"fixture-slot-over-symbol-count", "layout", "a slot of current-thread-id overlaps the package's tables"},
+      {"fixture-slot-over-entry-count", "layout", "a slot of current-thread-id overlaps the package's tables"},
       {"fixture-not-elf", "open", ""},
       {"fixture-missing", "open", "no file fixture-missing.so"},
   };
@@ -123,6 +130,46 @@ TEST(Loader, RefusesBrokenLibrariesNamingTheCheck) {
     }
   }
   for (const LoadedPackage* p : PackageLoader::loaded()) EXPECT_EQ(p->name.find("TEST.BROKEN"), std::string::npos);
+}
+
+// Copies of a real package, cut short or with one header field changed, each refused before it is mapped.
+TEST(Loader, RefusesFilesThatAreNotWholeSharedObjectsForThisMachineBeforeMappingThem) {
+  std::ifstream in(test::fixture_file("fixture-counter"), std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 3000u);
+  auto patched = [&](std::size_t at, std::string bytes) {
+    std::string s = good;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* detail;
+  } cases[] = {
+      {"truncated", good.substr(0, 3000), "a loadable segment reaches past the end of the file"},
+      {"header-only", good.substr(0, 40), "no ELF header"},
+      {"other-machine", patched(18, std::string("\x28\x00", 2)), "(another machine)"},
+      {"relocatable", patched(16, std::string("\x01\x00", 2)), "(not a shared object)"},
+      {"other-class", patched(4, "\x01"), "(another class, byte order or version)"},
+      {"headers-past-end", patched(32, std::string("\xff\xff\xff\x00\x00\x00\x00\x00", 8)),
+       "the program headers reach past the end of the file"},
+  };
+  auto dir = std::filesystem::temp_directory_path() / ("orvo-elf-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  PackageLoader loader({dir, ORVO_PACKAGES_DIR});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / (std::string("elf-") + c.name + ".so"), std::ios::binary) << c.bytes;
+    try {
+      loader.load(locator(std::string("elf-") + c.name));
+      ADD_FAILURE() << "accepted";
+    } catch (const PackageLoadError& e) {
+      EXPECT_EQ(e.check(), "open") << e.what();
+      EXPECT_NE(e.detail().find(c.detail), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Loader, RefusesLocatorsOfAnyOtherForm) {
@@ -265,6 +312,41 @@ TEST(LoaderImage, RefusesTablesThatPointOutsideOrAreMisaligned) {
       ADD_FAILURE() << what << " accepted";
     } catch (const PackageLoadError& e) {
       EXPECT_EQ(e.check(), "layout") << what << ": " << e.what();
+    }
+  }
+}
+
+TEST(LoaderImage, BindsAgainstItsOwnSymbolsAndRefusesWritesIntoItsTables) {
+  Image im;
+  im.lib.locator = im.text + 34;
+  im.entry.name = im.text + 2;  // "[Package T]", which the image defines
+  LoadedPackage p = PackageLoader::bind_image(&im, sizeof im, &im.d);
+  EXPECT_EQ(im.slots[0], &im.package);
+  EXPECT_EQ(p.symbol_count(), 2u);
+  ASSERT_EQ(p.import_tables.size(), 1u);
+  EXPECT_EQ(p.import_tables[0].entry_count, 1u);
+
+  auto at = [](auto& word) { return reinterpret_cast<void**>(const_cast<void*>(static_cast<const void*>(&word))); };
+  const std::pair<const char*, std::function<void(Image&)>> overlays[] = {
+      {"cell over the symbol count",
+       [](Image& im) { im.d.thread_data_cell = reinterpret_cast<std::int32_t*>(&im.st.count); }},
+      {"slot over the entry count", [&](Image& im) { im.entry.slots = at(im.lib.entry_count); }},
+      {"slot over the library count", [&](Image& im) { im.entry.slots = at(im.it.library_count); }},
+      {"slot over a symbol entry", [&](Image& im) { im.entry.slots = at(im.syms[1].name); }},
+      {"slot over the descriptor", [&](Image& im) { im.entry.slots = at(im.d.symbols); }},
+  };
+
+  for (const auto& [what, breakit] : overlays) {
+    Image bad;
+    bad.lib.locator = bad.text + 34;
+    bad.entry.name = bad.text + 2;
+    breakit(bad);
+    try {
+      PackageLoader::bind_image(&bad, sizeof bad, &bad.d);
+      ADD_FAILURE() << what << " accepted";
+    } catch (const PackageLoadError& e) {
+      EXPECT_EQ(e.check(), "layout") << what;
+      EXPECT_NE(e.detail().find("overlaps the package's tables"), std::string::npos) << what << ": " << e.what();
     }
   }
 }

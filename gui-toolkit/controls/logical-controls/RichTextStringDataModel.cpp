@@ -693,10 +693,11 @@ void RichTextStringDataModel::splice(const String& text, int index) {
 
 void RichTextStringDataModel::remove(int index, int length, bool error_if_missing) {
   length = checked_removal(rep_, index, length, error_if_missing);
+  String removed = rep_.substr(index, length);
   drop_caches();
   styles_ = rich_runs::remove_range_from_styles(index, length, size(), std::move(styles_));
   if (length > 0) rep_.remove(index, length);
-  notify_observers(Any(make<StringRemoveMessage>(index, length)));
+  notify_observers(Any(make<StringRemoveMessage>(index, length, std::move(removed))));
 }
 
 void RichTextStringDataModel::splice_rich_string(int index, const RichTextString& r) {

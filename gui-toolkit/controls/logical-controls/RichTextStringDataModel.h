@@ -23,6 +23,7 @@
 #include "gui-toolkit/controls/logical-controls/StringDataModel.h"
 #include "platform/graphics/FillPattern.h"
 #include "platform/graphics/Font.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -74,10 +75,12 @@ public:
   }
   Any get_attribute(int attribute, bool replace_unset_with_default) const;
   bool has_attribute_value(const String& key, const Any& value) const;
+  ORVO_NAME(TextStyle::has_attribute_value, "has-attribute-value?");
   bool has_attribute_value(int attribute, const Any& value) const;
   bool is_set(int attribute) const { return (set_ >> attribute) & 1; }
   // The attributes only; the index is not compared.
   bool equal(const TextStyle& other, bool distinguish_unset_attributes = true) const;
+  ORVO_NAME(TextStyle::equal, "equal?");
 
   Ref<TextStyle> clone() const;
   Ref<TextStyle> clone_with_defaults() const;
@@ -176,6 +179,7 @@ public:
   int get_run_limit(int index) const;
   // Same text and runs: the same number of styles, each beginning at the same index with equal attributes.
   bool equal(const RichTextString& other, bool distinguish_unset_attributes = true) const;
+  ORVO_NAME(RichTextString::equal, "equal?");
   bool equals(const Object& other) const override;
   // Equal rich strings have equal texts, so the text's hash serves.
   std::size_t hash() const override { return to_String().hash(); }
@@ -240,6 +244,7 @@ public:
   // Shared between calls until the next edit: callers must not change it.
   Ref<RichTextString> to_RichTextString(bool distinguish_unset_attributes = true) const;
   bool equal_to_value(const RichTextString& text, bool distinguish_unset_attributes = true) const;
+  ORVO_NAME(RichTextStringDataModel::equal_to_value, "equal-to-value?");
   const TextStyles& styles() const { return styles_; }
 
 private:

@@ -41,16 +41,42 @@ void BufferedStringDataModel::set_contents(const String& text) {
 void SimpleStringDataModel::splice(const String& text, int index) {
   drop_cached_string();
   rep_.insert(index, text);
-  notify_observers(Any(make<StringSpliceMessage>(index, static_cast<int>(text.size()))));
+  const int n = static_cast<int>(text.size());
+  if (splicing_ > 0) {
+    // An observer splices while a splice is announced: the message being read stays as it is.
+    notify_observers(Any(make<StringSpliceMessage>(index, n)));
+    return;
+  }
+  Object* last = splice_message_.object();
+  if (last && last->ref_count() == 1) {
+    auto* m = static_cast<StringSpliceMessage*>(last);
+    m->index = index;
+    m->length = n;
+  } else {
+    splice_message_ = Any(make<StringSpliceMessage>(index, n));
+  }
+  ++splicing_;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{splicing_};
+  notify_observers(splice_message_);
 }
 
 void SimpleStringDataModel::remove(int index, int length, bool error_if_missing) {
   if (length <= 0) return;
-  // The buffer checks the index (and, when asked to, the length) before it changes anything.
-  std::size_t removed = rep_.remove(index, static_cast<std::size_t>(length), error_if_missing);
-  if (removed == 0) return;
+  // The index (and, when asked to, the length) are checked before anything changes.
+  const int n = size();
+  if (index < 0 || index > n) aref_out_of_bounds(index, n);
+  if (length > n - index) {
+    if (error_if_missing) aref_out_of_bounds(static_cast<std::ptrdiff_t>(index) + length, n);
+    length = n - index;
+  }
+  if (length == 0) return;
+  String removed = rep_.substr(index, length);
   drop_cached_string();
-  notify_observers(Any(make<StringRemoveMessage>(index, static_cast<int>(removed))));
+  rep_.remove(index, static_cast<std::size_t>(length));
+  notify_observers(Any(make<StringRemoveMessage>(index, length, std::move(removed))));
 }
 
 // ---- StringDataModelRange -------------------------------------------------------------------------------
@@ -84,14 +110,14 @@ void StringDataModelRange::handle_observer_message(Observable&, const Any& messa
   const int before = size();
   // In 64 bits: a plain range may hold any int, and the sums must not overflow.
   using Wide = long long;
-  if (auto* m = message.as<StringSpliceMessage>()) {
+  if (auto* m = message_as<StringSpliceMessage>(message)) {
     const Wide i = m->index, len = m->length, n = model_->size();
     auto follow = [&](int& p) {
       if (i <= p) p = static_cast<int>(std::min(p + len, n));
     };
     follow(point_);
     follow(anchor_);
-  } else if (auto* m = message.as<StringRemoveMessage>()) {
+  } else if (auto* m = message_as<StringRemoveMessage>(message)) {
     const Wide i = m->index, len = m->length;
     auto follow = [&](int& p) {
       if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, Wide(0)) : i);
@@ -255,7 +281,9 @@ void StringDataModelMovableRange::widen_to_word() {
   int new_start = start(), new_end = end();
   {
     auto loc = StringBoundaryLocatorMaker::get(BoundaryKind::word);
-    loc->set_text(model_->to_String());
+    // Over the model's buffer in place when it has one: no copy of the whole text.
+    if (const StringBuf* buf = model_->text_buffer()) loc->set_text(*buf);
+    else loc->set_text(model_->to_String());
     loc->set_position(new_start);
     loc->set_direction(SearchDirection::backward);
     if (!(loc->is_boundary() && new_start != max_index()))

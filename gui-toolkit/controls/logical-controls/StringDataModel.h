@@ -10,6 +10,8 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Args.h"
 #include "platform/core/Exception.h"
@@ -17,24 +19,38 @@
 #include "platform/core/String.h"
 #include "platform/gui-base/TextSelection.h"
 #include "platform/util/Observer.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
 // ---- Messages -------------------------------------------------------------------------------------------
 
-class StringSpliceMessage : public Object {
+class StringSpliceMessage final : public Object {
 public:
   StringSpliceMessage(int index, int length) : index(index), length(length) {}
   String object_describe() const override;
   int index, length;
 };
 
-class StringRemoveMessage : public Object {
+// The models of this package also hand over the text they removed, so that an observer needing it (the
+// undo of a text control) keeps no copy of the whole text; a message made with two arguments has none.
+class StringRemoveMessage final : public Object {
 public:
-  StringRemoveMessage(int index, int length) : index(index), length(length) {}
+  StringRemoveMessage(int index, int length, std::optional<String> removed = std::nullopt)
+      : index(index), length(length), removed(std::move(removed)) {}
   String object_describe() const override;
   int index, length;
+  std::optional<String> removed;  // the length characters that were at index
 };
+
+// The message as one of the two above, or null. Every observer of a model asks this of every message, so
+// it is an exact type check (the classes are final), not a cast through the hierarchy.
+template <class M>
+const M* message_as(const Any& message) {
+  static_assert(std::is_final_v<M>);
+  const Object* o = message.object();
+  return o && typeid(*o) == typeid(M) ? static_cast<const M*>(o) : nullptr;
+}
 
 // ---- Models ---------------------------------------------------------------------------------------------
 
@@ -50,6 +66,14 @@ public:
   virtual void splice(const String& text, int index) = 0;
   virtual void remove(int index, int length = 1, bool error_if_missing = true) = 0;
 
+  // Whether the text equals s; a model holding its text in a buffer compares without making a String.
+  virtual bool text_equals(const String& s) const { return to_String() == s; }
+  // The buffer holding the text, for readers that walk it in place (the boundary locators), or null.
+  virtual const StringBuf* text_buffer() const { return nullptr; }
+  // Whether every change of the text is announced as a StringSpliceMessage or as a StringRemoveMessage
+  // carrying the removed text. A subclass that changes the text otherwise must answer false.
+  virtual bool tells_every_text_change() const { return false; }
+
   // The default factory: a SimpleStringDataModel holding a copy of text.
   static Ref<StringDataModel> create(const String& text = String());
 };
@@ -62,6 +86,9 @@ public:
   String to_String() const override;
   int size() const override { return static_cast<int>(rep_.size()); }
   String substr(int start, int length) const override { return rep_.substr(start, length); }
+  bool text_equals(const String& s) const override { return rep_ == s; }
+  const StringBuf* text_buffer() const override { return &rep_; }
+  bool tells_every_text_change() const override { return true; }
   // remove at 0 of the whole size.
   void clear() override;
   // clear, then splice at 0.
@@ -89,6 +116,12 @@ public:
   // A removal cut short at the end (error_if_missing false) is announced with the length actually
   // removed, and one that removed nothing is not announced at all.
   void remove(int index, int length = 1, bool error_if_missing = true) override;
+
+private:
+  // The last splice message, used again for the next splice when no observer kept it: typing then
+  // allocates nothing.
+  Any splice_message_;
+  int splicing_ = 0;  // splices being announced
 };
 
 // ---- Ranges ---------------------------------------------------------------------------------------------
@@ -144,10 +177,12 @@ public:
   void move_point_to_next_word_start();
   void move_point_to_previous_word_start();
   bool point_at_word_start() const;
+  ORVO_NAME(StringDataModelMovableRange::point_at_word_start, "point-at-word-start?");
   void widen_to_word();
   void move_point_to_previous_paragraph_start();
   void move_point_to_next_paragraph_start();
   bool point_at_paragraph_start() const;
+  ORVO_NAME(StringDataModelMovableRange::point_at_paragraph_start, "point-at-paragraph-start?");
   void widen_to_paragraph();
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/control-base/ControlFrame.h"
 #include "platform/core/Exception.h"
 #include "platform/graphics/FillPattern.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -11,6 +12,7 @@ namespace orvo {
 // BaseButtonUI
 // =========================================================================================================
 
+ORVO_NAME(BaseButtonUI::enabled_handler_, "[{proc} inside BaseButtonUI]");
 const OptionKey& BaseButtonUI::enabled_handler_ =
     add_option_handler<BaseButtonUI>("enabled?", OptionScope::nonlocal, &BaseButtonUI::on_enabled_option);
 

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "platform/control-base/ControlUI.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -28,6 +29,7 @@ class BaseButtonUI : public ControlUIOf<BaseFrame> {
 public:
   // --- action characters: the keys that click the button (none until a look and feel adds them)
   virtual bool is_action_char(char16_t c) const;
+  ORVO_NAME(BaseButtonUI::is_action_char, "is-action-char?");
   virtual void add_action_char(char16_t c);
   virtual void remove_action_char(char16_t c);
   // An action key: an action character pressed without Alt, or with Alt and Ctrl together.

@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/LayoutSpecs.h"
+#include "package-frame/Names.h"
 #include "platform/core/ClassRegistry.h"
 
 namespace orvo {
@@ -35,20 +36,27 @@ CommandButtonStyle command_button_style_from(const Any& v) {
 
 // --- options -----------------------------------------------------------------------------------------------
 
+ORVO_NAME(CommandButton::repeating, "[local-option CommandButton.repeating?]");
 const OptionKey& CommandButton::repeating =
     declare_option<CommandButton>("repeating?", OptionScope::local, Type::bool_type(), false);
+ORVO_NAME(CommandButton::fire_on_press, "[local-option CommandButton.fire-on-press?]");
 const OptionKey& CommandButton::fire_on_press =
     declare_option<CommandButton>("fire-on-press?", OptionScope::local, Type::bool_type(), false);
+ORVO_NAME(CommandButton::show_focus, "[local-option CommandButton.show-focus?]");
 const OptionKey& CommandButton::show_focus =
     declare_option<CommandButton>("show-focus?", OptionScope::local, Type::bool_type(), true,
                                   &CommandButton::on_appearance_option_changed);
+ORVO_NAME(CommandButton::label_inset, "[local-option CommandButton.label-inset]");
 const OptionKey& CommandButton::label_inset =
     declare_option<CommandButton>("label-inset", OptionScope::local, Type::any_type(), px(4),
                                   &CommandButton::on_appearance_option_changed, &CommandButton::check_label_inset);
+ORVO_NAME(CommandButton::repeat_delay, "[nonlocal-option CommandButton.repeat-delay]");
 const OptionKey& CommandButton::repeat_delay =
     declare_option<CommandButton>("repeat-delay", OptionScope::nonlocal, Type::time_type(), Time::s(0.4));
+ORVO_NAME(CommandButton::repeat_interval, "[nonlocal-option CommandButton.repeat-interval]");
 const OptionKey& CommandButton::repeat_interval =
     declare_option<CommandButton>("repeat-interval", OptionScope::nonlocal, Type::time_type(), Time::s(0.012));
+ORVO_NAME(CommandButton::enabled_handler_, "[{proc} inside CommandButton]");
 const OptionKey& CommandButton::enabled_handler_ =
     add_option_handler<CommandButton>("enabled?", OptionScope::nonlocal, &CommandButton::on_enabled_changed);
 
@@ -203,6 +211,7 @@ const OptionKey& ToggleButton::show_focus =
                                  &ToggleButton::on_appearance_option_changed);
 const OptionKey& ToggleButton::checked_skin =
     declare_option<ToggleButton>("checked-skin", OptionScope::local, Type::any_type(), nullptr);
+ORVO_NAME(ToggleButton::enabled_handler_, "[{proc} inside ToggleButton]");
 const OptionKey& ToggleButton::enabled_handler_ =
     add_option_handler<ToggleButton>("enabled?", OptionScope::nonlocal, &ToggleButton::on_enabled_changed);
 

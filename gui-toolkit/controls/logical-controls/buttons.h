@@ -27,6 +27,7 @@
 #include "platform/gui-base/Background.h"
 #include "platform/gui-base/DataBinding.h"
 #include "platform/util/RestArgParser.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -63,6 +64,7 @@ public:
   void set_style(CommandButtonStyle s);
   bool is_default() const { return default_; }
   void set_default(bool v);
+  ORVO_NAME(CommandButton::is_default, "default?");
   bool repeating_p() const { return get_bool(repeating); }
   bool fire_on_press_p() const { return get_bool(fire_on_press); }
 

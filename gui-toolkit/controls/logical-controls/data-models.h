@@ -27,6 +27,7 @@
 #include "platform/core/Object.h"
 #include "platform/gui-base/Box.h"
 #include "platform/util/Observer.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -360,6 +361,7 @@ public:
   Any value() const override;
   // Tells the control when the flag really changed.
   void set_selected(bool b) override;
+  ORVO_NAME(ListItem::selected, "selected?");
 
   const Any& init_value() const { return init_value_; }
   ListModelControl* list_model_control() const { return control_; }

@@ -1,6 +1,7 @@
 #include "gui-toolkit/controls/logical-controls/group-box.h"
 
 #include "gui-toolkit/controls/logical-controls/group-box-ui.h"
+#include "package-frame/Names.h"
 #include "platform/core/Exception.h"
 #include "platform/core/ClassRegistry.h"
 
@@ -13,6 +14,7 @@ const OptionKey& GroupBox::label_skin =
 const OptionKey& GroupBox::content_skin =
     declare_option<GroupBox>("content-skin", OptionScope::local, Type::any_type(), nullptr);
 // An int or null, checked before it is stored.
+ORVO_NAME(GroupBox::tab_index_handler_, "[{proc} inside GroupBox]");
 const OptionKey& GroupBox::tab_index_handler_ =
     declare_option<GroupBox>("tab-index", OptionScope::local, Type::any_type(), nullptr,
                              &GroupBox::on_tab_index_changed, &GroupBox::check_tab_index);

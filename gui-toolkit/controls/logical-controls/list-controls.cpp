@@ -9,6 +9,7 @@
 #include "platform/graphics/FillPattern.h"
 #include "platform/gui-base/GuiErrors.h"
 #include "platform/gui-base/Preferences.h"
+#include "package-frame/Names.h"
 #include "platform/core/ClassRegistry.h"
 
 namespace orvo {
@@ -573,6 +574,7 @@ Any preference_fill(const char* name) {
 
 }  // namespace
 
+ORVO_NAME(ListBox::font_size_option, "[nonlocal-option ListBox.font-size]");
 const OptionKey& ListBox::font_size_option = redeclare_option_for<ListBox>(opt::font_size);
 
 void ListBox::init(Args& args) {

@@ -1,8 +1,10 @@
 #include "gui-toolkit/controls/logical-controls/menu-bar.h"
+#include "package-frame/Names.h"
 #include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
+ORVO_NAME(MenuBar::font_size_option, "[nonlocal-option MenuBar.font-size]");
 const OptionKey& MenuBar::font_size_option = redeclare_option_for<MenuBar>(opt::font_size);
 
 void MenuBar::init(Args& args) {

@@ -6,6 +6,7 @@
 #include "gui-toolkit/controls/logical-controls/menu-bar-ui.h"
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/gui-base/menus/Menus.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -19,6 +20,7 @@ public:
 
   bool use_look_and_feel() const { return use_look_and_feel_; }
   void set_use_look_and_feel(bool v);
+  ORVO_NAME(MenuBar::use_look_and_feel, "use-look-and-feel?");
   bool initialized() const { return initialized_; }
 
   // The menu part's item list; positional construction arguments come here too.

@@ -1,8 +1,10 @@
 #include "gui-toolkit/controls/logical-controls/menu-pane.h"
+#include "package-frame/Names.h"
 #include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
+ORVO_NAME(MenuPane::font_size_option, "[nonlocal-option MenuPane.font-size]");
 const OptionKey& MenuPane::font_size_option = redeclare_option_for<MenuPane>(opt::font_size);
 
 void MenuPane::init(Args& args) {

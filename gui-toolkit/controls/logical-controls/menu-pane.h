@@ -11,6 +11,7 @@
 #include "gui-toolkit/controls/logical-controls/menu-pane-ui.h"
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/gui-base/menus/Menus.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -24,6 +25,7 @@ public:
 
   bool use_look_and_feel() const { return use_look_and_feel_; }
   void set_use_look_and_feel(bool v);
+  ORVO_NAME(MenuPane::use_look_and_feel, "use-look-and-feel?");
   bool vscroll() const { return vscroll_; }
   bool initialized() const { return initialized_; }
 
@@ -42,6 +44,7 @@ public:
   Graphic* event_delegate() const override { return ui_object() ? ui_object()->ui_graphic() : nullptr; }
   // (x, y) in the pane's coordinates; asked of a MenuPaneUI in its own. Without one: true.
   bool pointer_exited_contents(Distance x, Distance y) override;
+  ORVO_NAME(MenuPane::pointer_exited_contents, "pointer-exited-contents?");
 
   // Nothing reaches the UI object until construction is complete.
   void react_to_state_change() override;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui-toolkit/controls/logical-controls/scrollbar-ui.h"
+#include "package-frame/Names.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/Preferences.h"
@@ -67,6 +68,7 @@ const OptionKey& Scrollbar::channel_skin_option =
     declare_option<Scrollbar>("channel-skin", OptionScope::local, Type::any_type(), Any());
 const OptionKey& Scrollbar::thumb_skin_option =
     declare_option<Scrollbar>("thumb-skin", OptionScope::local, Type::any_type(), Any());
+ORVO_NAME(Scrollbar::display_context_hook_, "[{proc} inside Scrollbar]");
 const OptionKey& Scrollbar::display_context_hook_ =
     add_option_handler<Scrollbar>("display-context", OptionScope::nonlocal, &Scrollbar::on_display_context_changed);
 

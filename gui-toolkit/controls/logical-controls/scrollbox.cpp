@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "package-frame/Names.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/DisplayContext.h"
 #include "platform/gui-base/Input.h"
@@ -72,8 +73,10 @@ const OptionKey& ScrollBox::shrink_hscroll_option =
     box_bool("shrink-hscroll?", true, &ScrollBox::on_shrink_hscroll_changed);
 const OptionKey& ScrollBox::shrink_vscroll_option =
     box_bool("shrink-vscroll?", true, &ScrollBox::on_shrink_vscroll_changed);
+ORVO_NAME(ScrollBox::focus_manager_hook_, "[{proc} inside ScrollBox.focus-manager-hook]");
 const OptionKey& ScrollBox::focus_manager_hook_ =
     add_option_handler<ScrollBox>("focus-manager", OptionScope::nonlocal, &ScrollBox::on_focus_manager_changed);
+ORVO_NAME(ScrollBox::display_context_hook_, "[{proc} inside ScrollBox.display-context-hook]");
 const OptionKey& ScrollBox::display_context_hook_ =
     add_option_handler<ScrollBox>("display-context", OptionScope::nonlocal, &ScrollBox::on_display_context_changed);
 
@@ -106,8 +109,10 @@ void ScrollBox::on_shrink_vscroll_changed(const Any& v) {
 
 // ---- CornerFill -----------------------------------------------------------------------------------------
 
+ORVO_NAME(CornerFill::control_color_hook_, "[{proc} inside CornerFill.control-color-hook]");
 const OptionKey& CornerFill::control_color_hook_ =
     add_option_handler<CornerFill>("control-color", OptionScope::nonlocal, &CornerFill::on_control_color_changed);
+ORVO_NAME(CornerFill::changeable_hook_, "[{proc} inside CornerFill.changeable-hook]");
 const OptionKey& CornerFill::changeable_hook_ = add_option_handler<CornerFill>(
     "control-appearance-changeable?", OptionScope::nonlocal, &CornerFill::on_control_color_changed);
 

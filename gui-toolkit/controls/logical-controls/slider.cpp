@@ -11,6 +11,7 @@
 #include "gui-toolkit/controls/logical-controls/slider-ui.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
+#include "package-frame/Names.h"
 #include "platform/core/ClassRegistry.h"
 
 namespace orvo {
@@ -75,6 +76,7 @@ int int_argument(const Any& a) {
 
 // ---- options --------------------------------------------------------------------------------------------
 
+ORVO_NAME(Slider::orientation_option, "[local-option Slider.orientation]");
 // Declared as any, so that a wrong type and a wrong name are refused alike by the validator.
 const OptionKey& Slider::orientation_option = declare_option_fn<Slider>(
     "orientation", OptionScope::local, Type::any_type(), String("horizontal"),
@@ -82,23 +84,32 @@ const OptionKey& Slider::orientation_option = declare_option_fn<Slider>(
     [](Slider&, const Any& v) {
       if (!(v == Any("horizontal") || v == Any("vertical"))) invalid_option_value("orientation", v);
     });
+ORVO_NAME(Slider::snap_to_ticks_option, "[local-option Slider.snap-to-ticks?]");
 const OptionKey& Slider::snap_to_ticks_option = declare_option<Slider>(
     "snap-to-ticks?", OptionScope::local, Type::bool_type(), false, &Slider::on_visual_option);
+ORVO_NAME(Slider::show_ticks_option, "[local-option Slider.show-ticks?]");
 const OptionKey& Slider::show_ticks_option = declare_option<Slider>(
     "show-ticks?", OptionScope::local, Type::bool_type(), true, &Slider::on_state_option);
+ORVO_NAME(Slider::show_labels_option, "[local-option Slider.show-labels?]");
 const OptionKey& Slider::show_labels_option = declare_option<Slider>(
     "show-labels?", OptionScope::local, Type::bool_type(), true, &Slider::on_state_option);
+ORVO_NAME(Slider::show_focus_option, "[local-option Slider.show-focus?]");
 const OptionKey& Slider::show_focus_option = declare_option<Slider>(
     "show-focus?", OptionScope::local, Type::bool_type(), true, &Slider::on_visual_option);
+ORVO_NAME(Slider::allow_range_option, "[local-option Slider.allow-range?]");
 const OptionKey& Slider::allow_range_option = declare_option<Slider>(
     "allow-range?", OptionScope::local, Type::bool_type(), false, &Slider::on_visual_option);
+ORVO_NAME(Slider::format_spec_option, "[local-option Slider.format-spec]");
 const OptionKey& Slider::format_spec_option = declare_option<Slider>(
     "format-spec", OptionScope::local, Type::any_type(), Any(), &Slider::on_state_option,
     &Slider::check_format_spec);
+ORVO_NAME(Slider::labels_option, "[local-option Slider.labels]");
 const OptionKey& Slider::labels_option = declare_option<Slider>(
     "labels", OptionScope::local, Type::any_type(), Any(), &Slider::on_state_option);
+ORVO_NAME(Slider::knob_skin_option, "[local-option Slider.knob-skin]");
 const OptionKey& Slider::knob_skin_option =
     declare_option<Slider>("knob-skin", OptionScope::local, Type::any_type(), Any());
+ORVO_NAME(Slider::panel_skin_option, "[local-option Slider.panel-skin]");
 const OptionKey& Slider::panel_skin_option =
     declare_option<Slider>("panel-skin", OptionScope::local, Type::any_type(), Any());
 

@@ -21,6 +21,7 @@
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/data-access/Domain.h"
 #include "platform/gui-base/LayoutSpecs.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -47,6 +48,7 @@ public:
   // --- own operations
   virtual bool value_is_adjusting() const { return value_is_adjusting_; }
   virtual void set_value_is_adjusting(bool adjusting);
+  ORVO_NAME(Slider::value_is_adjusting, "value-is-adjusting?");
   virtual Any major_tick_spacing() const { return major_tick_spacing_; }
   virtual void set_major_tick_spacing(const Any& v);
   virtual Any minor_tick_spacing() const { return minor_tick_spacing_; }
@@ -67,6 +69,7 @@ public:
   virtual String get_formatted_data(const Any& v) const;
   virtual bool has_range() const { return has_range_; }
   virtual void set_has_range(bool v);
+  ORVO_NAME(Slider::has_range, "has-range?");
   virtual std::pair<Any, Any> get_range() const { return {start_range_value_, end_range_value_}; }
   virtual void set_range(const Any& start, const Any& end);
   virtual void adjust_by_units(int n) { change_value_by(n, Step::unit, Events::none); }

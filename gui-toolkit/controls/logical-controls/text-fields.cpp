@@ -3,6 +3,7 @@
 #include "gui-toolkit/controls/logical-controls/text-field-uis.h"
 #include "platform/keyboard/SoftKeyboard.h"
 #include "platform/util/StringBoundaryLocator.h"
+#include "package-frame/Names.h"
 #include "platform/core/ClassRegistry.h"
 
 namespace orvo {
@@ -26,6 +27,7 @@ int length_cut_between_characters(const String& text, int n) {
 
 // ---- BaseTextField ----------------------------------------------------------------------------------------
 
+ORVO_NAME(BaseTextField::editable_option, "[local-option BaseTextField.editable?]");
 const OptionKey& BaseTextField::editable_option = declare_option<BaseTextField>(
     "editable?", OptionScope::local, Type::bool_type(), true, &BaseTextField::on_editable_changed);
 
@@ -40,11 +42,11 @@ Ref<StringDataModel> BaseTextField::create_data_model(const Any& value) {
 
 void BaseTextField::set_value(const String& v0) {
   const String v = normalize_value(v0);
-  if (has_value() && model_->to_String() == v) return;
+  if (has_value() && model_->text_equals(v)) return;
   confirm_value_fits_in_max_chars(v);
-  if (model_->to_String() != v) {
+  if (!model_->text_equals(v)) {
     Quiet quiet(quiet_);
-    if (record_for_undo) {
+    if (record_for_undo()) {
       select_all();
       record_undo_item(create_replacement_undo_item(v));
     }
@@ -60,32 +62,6 @@ void BaseTextField::take_value_from_model() {
   // Set, and with a setter that keeps every text, the field would find the model holding the value already.
   if (has_value() && keeps_every_value()) return;
   set_value(data_model_value());
-}
-
-// previous_value_for_undo follows the model edit by edit while it holds the text before this edit (as this
-// field left it, and of the size that text must have); otherwise it is made afresh from the model.
-void BaseTextField::follow_edit_for_undo(const Any& message) {
-  auto& mirror = previous_value_for_undo;
-  const bool follows = mirror_follows_model_ && mirror && mirror.generation() == mirror_generation_;
-  const int n = model_->size();
-  if (auto* m = message.as<StringSpliceMessage>(); follows && m && mirror.size() + m->length == n)
-    mirror.insert(m->index, model_->substr(m->index, m->length));
-  else if (auto* r = message.as<StringRemoveMessage>(); follows && r && mirror.size() - r->length == n)
-    mirror.remove(r->index, r->length);
-  else
-    mirror = model_->to_String();
-  mirror_follows_model_ = true;
-  mirror_generation_ = mirror.generation();
-}
-
-void BaseTextField::note_undo_history_cleared() {
-  StringUndoTarget::note_undo_history_cleared();
-  // Then it holds the model's text, unless that was cleared while an edit was being announced: the size
-  // check above catches that.
-  if (has_value()) {
-    mirror_follows_model_ = true;
-    mirror_generation_ = previous_value_for_undo.generation();
-  }
 }
 
 void BaseTextField::set_replacement_item_text(StringUndoItem& item, const String& text) {
@@ -164,6 +140,7 @@ Any BaseTextField::get_test_property(const String& name) const {
 
 // ---- TextField ---------------------------------------------------------------------------------------------
 
+ORVO_NAME(TextField::halign_option, "[local-option TextField.halign]");
 const OptionKey& TextField::halign_option = declare_option<TextField>(
     "halign", OptionScope::local, Type::any_type(), "origin", &TextField::on_halign_changed);
 
@@ -178,6 +155,7 @@ Ref<Graphic> TextField::create_default_ui_object() {
 
 // ---- PasswordField -----------------------------------------------------------------------------------------
 
+ORVO_NAME(PasswordField::halign_option, "[local-option PasswordField.halign]");
 const OptionKey& PasswordField::halign_option = declare_option<PasswordField>(
     "halign", OptionScope::local, Type::any_type(), "origin", &PasswordField::on_halign_changed);
 
@@ -226,6 +204,7 @@ Ref<Graphic> PasswordField::create_default_ui_object() {
 
 // ---- TextDisplay -------------------------------------------------------------------------------------------
 
+ORVO_NAME(TextDisplay::halign_option, "[local-option TextDisplay.halign]");
 const OptionKey& TextDisplay::halign_option = declare_option<TextDisplay>(
     "halign", OptionScope::local, Type::any_type(), "origin", &TextDisplay::on_halign_changed);
 

@@ -58,7 +58,7 @@ public:
     if (!value.is_null()) this->set_value_as_any(value);
     else if (!model_->empty()) this->set_value(data_model_value());
     else this->react_to_state_change();
-    if (has_value_) this->previous_value_for_undo = this->undo_value();
+    if (has_value_) this->remember_text_for_undo();
   }
 
   // --- value
@@ -99,16 +99,16 @@ public:
     this->stop_observing(*range_);
     this->stop_observing(*model_);
     String old_text = model_->to_String();
+    this->keep_text_before_new_model();
     model_ = m;
     range_ = RangeT::create(model_, 0, 0);
     this->observe(*model_);
     this->observe(*range_);
-    note_undo_mirror_stale();
     Quiet quiet(this->quiet_);
     // Two empty texts are equal: an empty model never makes an unset control set.
-    if (model_->to_String() != old_text) this->set_value(data_model_value());
+    if (!model_->text_equals(old_text)) this->set_value(data_model_value());
     // Text removed from the new model is taken back from the new model's text, not the old one's.
-    if (has_value_ && !model_->empty()) this->previous_value_for_undo = this->undo_value();
+    if (has_value_ && !model_->empty()) this->remember_text_for_undo();
     if (this->ui_object()) this->ui_object()->react_to_state_change();
   }
   virtual Ref<ModelT> create_data_model(const Any& value) = 0;
@@ -150,7 +150,7 @@ public:
     // The item is made while the selection still holds the text it replaces, and recorded once the limit
     // has cut the text, naming what was really inserted: undo then takes out exactly that.
     Ref<typename UndoTargetT::Item> item;
-    if (this->record_for_undo) item = this->create_replacement_undo_item(text);
+    if (this->record_for_undo()) item = this->create_replacement_undo_item(text);
     RecordingOff<UndoTargetT> off(*this);
     const bool deleted = !range_->collapsed();
     range_->delete_range();
@@ -216,24 +216,20 @@ public:
 
   void handle_observer_message(Observable& sender, const Any& message) override {
     if (&sender == static_cast<Observable*>(model_.get())) {
-      if (this->record_for_undo) {
-        if (auto* m = message.as<StringSpliceMessage>()) this->record_undo_item(this->create_splice_undo_item(*m));
-        else if (auto* r = message.as<StringRemoveMessage>()) this->record_undo_item(this->create_remove_undo_item(*r));
+      if (this->record_for_undo()) {
+        if (auto* m = message_as<StringSpliceMessage>(message)) this->record_undo_item(this->create_splice_undo_item(*m));
+        else if (auto* r = message_as<StringRemoveMessage>(message)) this->record_undo_item(this->create_remove_undo_item(*r));
         else this->record_undo_item(this->create_generic_undo_item());
       }
       // Only the size is needed here; the text is made for the error message alone.
       if (max_chars_ >= 0 && model_->size() > max_chars_) confirm_value_fits_in_max_chars(model_->to_String());
-      if (!model_->empty()) {
-        has_value_ = true;
-        follow_edit_for_undo(message);
-      } else {
-        note_undo_mirror_stale();
-      }
+      if (!model_->empty()) has_value_ = true;
+      this->follow_model_for_undo(message);
       this->react_to_state_change();
     } else if (&sender == static_cast<Observable*>(range_.get())) {
       if (!quiet_) this->template queue_event<SelectionChanged>();
       this->react_to_state_change();
-      if (this->record_for_undo) this->combine_typing_undo = false;
+      if (this->record_for_undo()) this->end_undo_typing_sequence();
     } else {
       FrameT::handle_observer_message(sender, message);
     }
@@ -308,12 +304,6 @@ protected:
   // The value setter given the model's own text; a control that can tell that nothing would change skips it.
   virtual void take_value_from_model() { this->set_value(data_model_value()); }
 
-  // After an edit that leaves text in the model: previous-value-for-undo becomes the new value. A control
-  // that mirrors it edit by edit does so here.
-  virtual void follow_edit_for_undo(const Any& message) { this->previous_value_for_undo = this->undo_value(); }
-  // After an edit that leaves the model empty (previous-value-for-undo keeps the last text) and after a new
-  // model: previous-value-for-undo no longer follows the model.
-  virtual void note_undo_mirror_stale() {}
 
   Ref<ModelT> model_;
   Ref<RangeT> range_;
@@ -370,16 +360,10 @@ protected:
   // Whether normalize_value keeps every text as it is (then a set control takes an edit as it stands).
   virtual bool keeps_every_value() const { return true; }
   void take_value_from_model() override;
-  void follow_edit_for_undo(const Any& message) override;
-  void note_undo_mirror_stale() override { mirror_follows_model_ = false; }
-  void note_undo_history_cleared() override;
+  bool undo_text_told_by_messages() const override { return model_->tells_every_text_change(); }
 
 private:
   void on_editable_changed(const Any& v);
-  // Whether previous_value_for_undo holds the model's text as of the last edit, as this control left it
-  // (an assignment by anyone raises its generation).
-  bool mirror_follows_model_ = false;
-  unsigned mirror_generation_ = 0;
 };
 
 class TextField : public BaseTextField {

@@ -30,4 +30,6 @@ void ConstantComboBoxUndoItem::dump(std::ostream& out) const {
       << ", self.redo-str=" << text_of(redo_str) << "\n";
 }
 
+ComboBoxUndoItem::~ComboBoxUndoItem() = default;
+
 }  // namespace orvo

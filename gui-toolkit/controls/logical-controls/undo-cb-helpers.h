@@ -11,6 +11,8 @@ class ComboBoxUndoTarget;
 
 class ComboBoxUndoItem : public UndoItemOf<ComboBoxUndoTarget> {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~ComboBoxUndoItem() override;
   void apply_internal(int count, const String* replacement, ComboBoxUndoTarget& control, bool redo = false);
   int trim_index(int i, const ComboBoxUndoTarget& control) const;
   // One line describing the item; the base prints nothing.

@@ -19,4 +19,6 @@ void StringUndoItem::apply_internal(int count, const String* replacement, String
                          replacement, redo, [&](const String& text) { control.replace_selection_with_string(text); });
 }
 
+StringUndoItem::~StringUndoItem() = default;
+
 }  // namespace orvo

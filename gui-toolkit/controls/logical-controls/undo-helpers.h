@@ -6,7 +6,8 @@
 //   TextUndoHistoryOf<Item>      the control's side: the bounded queue, redo index, typing runs
 //   TypingUndoItemOf, ConstantUndoItemOf
 //                                the plain-text typing and constant items, shared with the combo box
-//   PlainTextUndoTargetOf        what a control with plain text offers the items, and its item factories;
+//   PlainTextUndoTargetOf        what a control with plain text offers the items, its item factories, and
+//                                what it remembers of its text for undo (previous-value-for-undo);
 //   StringUndoTarget             its instance for the text controls (the combo box's is in undo-cb-helpers)
 //   StringUndoItem, TypingStringUndoItem, ConstantStringUndoItem
 //
@@ -35,82 +36,6 @@ struct UndoStretch {
 UndoStretch typing_deletion_stretch(int selection_start, int selection_size, int caret, int count, bool forward,
                                     int text_size);
 
-// The last non-empty text a control saw, kept to take removed text back. It reads like an optional String
-// (assign a String or nullopt, test it, *, ->, value_or, compare), and a control may keep it up to date edit
-// by edit with insert and remove, each costing the edit's size; the whole String is only made when asked for.
-class UndoTextMirror {
-public:
-  UndoTextMirror() = default;
-  UndoTextMirror(std::nullopt_t) {}
-  UndoTextMirror(const String& s) { assign(s); }
-  UndoTextMirror(const std::optional<String>& s) {
-    if (s) assign(*s);
-  }
-  UndoTextMirror& operator=(const String& s) {
-    assign(s);
-    return *this;
-  }
-  UndoTextMirror& operator=(const std::optional<String>& s) {
-    if (s) assign(*s);
-    else reset();
-    return *this;
-  }
-  UndoTextMirror& operator=(std::nullopt_t) {
-    reset();
-    return *this;
-  }
-
-  bool has_value() const { return set_; }
-  explicit operator bool() const { return set_; }
-  const String& value() const {
-    if (!cached_) cached_ = buf_.to_String();
-    return *cached_;
-  }
-  const String& operator*() const { return value(); }
-  const String* operator->() const { return &value(); }
-  String value_or(const String& other) const { return set_ ? value() : other; }
-  operator std::optional<String>() const { return set_ ? std::optional<String>(value()) : std::nullopt; }
-
-  int size() const { return static_cast<int>(buf_.size()); }
-  String substr(int start, int length) const { return buf_.substr(start, length); }
-  // Changes to a set text, following an edit of the text it mirrors.
-  void insert(int index, const String& text) {
-    cached_.reset();
-    buf_.insert(index, text);
-  }
-  void remove(int index, int length) {
-    cached_.reset();
-    buf_.remove(index, static_cast<std::size_t>(length), false);
-  }
-  // Raised by every assignment (not by insert and remove): a control that follows edits sees from it that
-  // someone else set the text.
-  unsigned generation() const { return generation_; }
-
-  friend bool operator==(const UndoTextMirror& a, const std::optional<String>& b) {
-    return a.set_ == b.has_value() && (!b || a.value() == *b);
-  }
-  friend bool operator==(const UndoTextMirror& a, const String& b) { return a.set_ && a.value() == b; }
-
-private:
-  void assign(const String& s) {
-    buf_ = StringBuf(s);
-    cached_ = s;
-    set_ = true;
-    ++generation_;
-  }
-  void reset() {
-    buf_.clear();
-    cached_.reset();
-    set_ = false;
-    ++generation_;
-  }
-
-  StringBuf buf_;
-  mutable std::optional<String> cached_;
-  bool set_ = false;
-  unsigned generation_ = 0;
-};
-
 // ---- The item protocol ----------------------------------------------------------------------------------
 
 template <class TargetT>
@@ -130,8 +55,8 @@ public:
 template <class Control>
 class RecordingOff {
 public:
-  explicit RecordingOff(Control& c) : c_(c), saved_(c.record_for_undo) { c.record_for_undo = false; }
-  ~RecordingOff() { c_.record_for_undo = saved_; }
+  explicit RecordingOff(Control& c) : c_(c), saved_(c.record_for_undo_) { c.record_for_undo_ = false; }
+  ~RecordingOff() { c_.record_for_undo_ = saved_; }
   RecordingOff(const RecordingOff&) = delete;
   RecordingOff& operator=(const RecordingOff&) = delete;
 
@@ -179,6 +104,10 @@ void unset_after_undo(Control& control, bool had_value) {
 
 // ---- The control's history ------------------------------------------------------------------------------
 
+// The history: a bounded queue of items and the redo index between what can be undone (below it) and what
+// can be redone (from it on). Its state changes only through the operations below; the control reads it
+// through the getters. Recording is switched off only by a RecordingOff, which puts it back however the
+// scope ends.
 template <class ItemT>
 class TextUndoHistoryOf {
 public:
@@ -186,13 +115,6 @@ public:
   using Target = typename Item::Target;
 
   virtual ~TextUndoHistoryOf() = default;
-
-  // The control's fields.
-  int undo_stack_depth_limit = 100;  // negative: unlimited; 0: no undo
-  std::unique_ptr<std::deque<Ref<Item>>> undo_stack;  // null until the first recording
-  int redo_index = 0;  // items below it can be undone, items from it on redone
-  bool combine_typing_undo = false;
-  bool record_for_undo = true;
 
   // What the control supplies.
   virtual bool writable() const = 0;
@@ -204,69 +126,71 @@ public:
   [[noreturn]] virtual void superclass_undo() { error("Nothing to undo"); }
   [[noreturn]] virtual void superclass_redo() { error("Nothing to redo"); }
 
-  bool can_undo() const { return writable() && redo_index > 0; }
-  bool can_redo() const { return writable() && undo_stack && redo_index < stack_size(); }
+  // --- reading the state
+  int undo_stack_depth_limit() const { return undo_stack_depth_limit_; }  // negative: unlimited; 0: no undo
+  bool has_undo_stack() const { return undo_stack_ != nullptr; }  // none until the first recording
+  int stack_size() const { return undo_stack_ ? static_cast<int>(undo_stack_->size()) : 0; }
+  const Item& undo_item(int i) const { return *(*undo_stack_)[static_cast<std::size_t>(i)]; }
+  int redo_index() const { return redo_index_; }
+  bool combine_typing_undo() const { return combine_typing_undo_; }  // the top item may absorb more typing
+  bool record_for_undo() const { return record_for_undo_; }  // model messages become items
+
+  bool can_undo() const { return writable() && redo_index_ > 0; }
+  bool can_redo() const { return writable() && undo_stack_ && redo_index_ < stack_size(); }
 
   void undo() {
-    if (!(writable() && redo_index - 1 >= 0)) superclass_undo();
-    (*undo_stack)[redo_index - 1]->apply_undo(target());
-    --redo_index;
-    combine_typing_undo = false;
+    if (!(writable() && redo_index_ - 1 >= 0)) superclass_undo();
+    (*undo_stack_)[redo_index_ - 1]->apply_undo(target());
+    --redo_index_;
+    combine_typing_undo_ = false;
   }
 
   void redo() {
     if (!can_redo()) superclass_redo();
-    (*undo_stack)[redo_index]->apply_redo(target());
-    ++redo_index;
-    combine_typing_undo = false;
+    (*undo_stack_)[redo_index_]->apply_redo(target());
+    ++redo_index_;
+    combine_typing_undo_ = false;
   }
 
   void record_undo_item(Ref<Item> item) {
-    if (undo_stack_depth_limit == 0) return;
+    if (undo_stack_depth_limit_ == 0) return;
     auto& stack = get_undo_stack_for_recording();
     stack.push_back(std::move(item));
-    redo_index = stack_size();
+    redo_index_ = stack_size();
     trim_undo_stack();
-    combine_typing_undo = false;
-  }
-
-  // Drops what could be redone, or makes the queue.
-  std::deque<Ref<Item>>& get_undo_stack_for_recording() {
-    if (!undo_stack) undo_stack = std::make_unique<std::deque<Ref<Item>>>();
-    while (stack_size() > redo_index) undo_stack->pop_back();
-    return *undo_stack;
+    combine_typing_undo_ = false;
   }
 
   void trim_undo_stack() {
-    if (undo_stack_depth_limit < 0) return;
-    if (undo_stack_depth_limit == 0) clear_undo_stack();
-    if (!undo_stack) return;
-    int excess = std::min(stack_size() - undo_stack_depth_limit, redo_index);
+    if (undo_stack_depth_limit_ < 0) return;
+    if (undo_stack_depth_limit_ == 0) clear_undo_stack();
+    if (!undo_stack_) return;
+    int excess = std::min(stack_size() - undo_stack_depth_limit_, redo_index_);
     if (excess > 0) {
-      undo_stack->erase(undo_stack->begin(), undo_stack->begin() + excess);
-      redo_index -= excess;
-      if (redo_index == 0) {
-        combine_typing_undo = false;
+      undo_stack_->erase(undo_stack_->begin(), undo_stack_->begin() + excess);
+      redo_index_ -= excess;
+      if (redo_index_ == 0) {
+        combine_typing_undo_ = false;
         note_undo_history_cleared();
       }
     }
   }
 
   void clear_undo_stack() {
-    undo_stack.reset();
-    redo_index = 0;
-    combine_typing_undo = false;
+    undo_stack_.reset();
+    redo_index_ = 0;
+    combine_typing_undo_ = false;
     note_undo_history_cleared();
   }
 
   void request_undo_stack_depth_limit(int limit) {
-    undo_stack_depth_limit = limit;
+    undo_stack_depth_limit_ = limit;
     trim_undo_stack();
   }
 
   Item* current_typing_undo_item() const {
-    if (!combine_typing_undo || !undo_stack || undo_stack->empty() || redo_index != stack_size()) return nullptr;
-    Item* top = (*undo_stack)[redo_index - 1].get();
+    if (!combine_typing_undo_ || !undo_stack_ || undo_stack_->empty() || redo_index_ != stack_size()) return nullptr;
+    Item* top = (*undo_stack_)[redo_index_ - 1].get();
     return top->typing() ? top : nullptr;
   }
 
@@ -274,7 +198,7 @@ public:
   void record_typing_for_undo(char16_t c) {
     if (Item* item = current_typing_undo_item()) item->append(c);
     else record_undo_item(create_typing_undo_item(c));
-    combine_typing_undo = true;
+    combine_typing_undo_ = true;
   }
 
   // Called before characters are deleted by key.
@@ -285,15 +209,29 @@ public:
     } else {
       record_undo_item(create_typing_deletion_undo_item(count, forward));
     }
-    combine_typing_undo = true;
+    combine_typing_undo_ = true;
   }
 
-  void end_undo_typing_sequence() { combine_typing_undo = false; }
+  void end_undo_typing_sequence() { combine_typing_undo_ = false; }
 
-  int stack_size() const { return undo_stack ? static_cast<int>(undo_stack->size()) : 0; }
+protected:
+  // Drops what could be redone, or makes the queue: the first step of recording.
+  std::deque<Ref<Item>>& get_undo_stack_for_recording() {
+    if (!undo_stack_) undo_stack_ = std::make_unique<std::deque<Ref<Item>>>();
+    while (stack_size() > redo_index_) undo_stack_->pop_back();
+    return *undo_stack_;
+  }
 
 private:
+  template <class Control>
+  friend class RecordingOff;
   Target& target() { return static_cast<Target&>(*this); }
+
+  int undo_stack_depth_limit_ = 100;
+  std::unique_ptr<std::deque<Ref<Item>>> undo_stack_;
+  int redo_index_ = 0;
+  bool combine_typing_undo_ = false;
+  bool record_for_undo_ = true;
 };
 
 // ---- Typing and constant items, for any target with plain String values --------------------------------
@@ -401,6 +339,8 @@ class StringUndoTarget;
 
 class StringUndoItem : public UndoItemOf<StringUndoTarget> {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~StringUndoItem() override;
   // Selects (index, count), replaces it with replacement or deletes it, with recording off.
   void apply_internal(int count, const String* replacement, StringUndoTarget& control, bool redo = false);
   int trim_index(int i, const StringUndoTarget& control) const;
@@ -419,12 +359,18 @@ public:
 // What a text control with plain String values offers its undo: the edit operations the items call, the
 // state the factories read, and the factories. StringUndoTarget (the text controls) and ComboBoxUndoTarget
 // (the combo box's text) are its two instances; the control derives from one and so owns its history.
+// previous-value-for-undo, the last non-empty text the control saw, is what a removal and a change of
+// unknown kind are taken back from. A control over a model that announces every change of its text as a
+// splice or a removal carrying the removed text (both models of this package do) keeps no copy of it: while
+// the model holds text, the text before any message other than a removal is the model's text itself, and a
+// removal names what it took away. Only when an edit empties the model does the control keep that last
+// text, which the emptying removal handed over (the model then holds nothing, so there is still one copy).
+// A model of another kind may change its text with messages that do not say how; for it the control keeps
+// a copy of the text after every edit, as the plain rule says.
 template <class ItemT, class TypingItem, class ConstantItem>
 class PlainTextUndoTargetOf : public TextUndoHistoryOf<ItemT> {
 public:
   using Item = ItemT;
-
-  UndoTextMirror previous_value_for_undo;  // the last non-empty value seen
 
   virtual bool has_value() const = 0;
   virtual String undo_value() const = 0;  // the control's current text
@@ -436,6 +382,12 @@ public:
   virtual void unset_value() = 0;
   // The selected range the factories read.
   virtual StringDataModelWritableRange& undo_range() = 0;
+
+  // The last non-empty text seen (the value when the history was last cleared), or none.
+  std::optional<String> previous_value_for_undo() const {
+    if (previous_is_current_) return undo_value();
+    return kept_text_;
+  }
 
   Ref<Item> create_typing_undo_item(char16_t c) override {
     auto& r = undo_range();
@@ -457,21 +409,55 @@ public:
     return make<ConstantItem>(m.index, std::nullopt, undo_substr(m.index, m.length), recorded_has_value());
   }
 
-  // The removed text comes from the value before the removal, or is empty when there was none.
+  // The removed text comes with the message, or from the value before the removal, or is empty.
   virtual Ref<Item> create_remove_undo_item(const StringRemoveMessage& m) {
     String removed;
-    if (previous_value_for_undo && m.index <= previous_value_for_undo.size())
-      removed = previous_value_for_undo.substr(m.index, m.length);
+    if (m.removed) {
+      removed = *m.removed;
+    } else if (!previous_is_current_ && kept_text_ && m.index <= static_cast<int>(kept_text_->size())) {
+      removed = kept_text_->substr(m.index, m.length);
+    }
     return make<ConstantItem>(m.index, removed, std::nullopt, recorded_has_value());
   }
 
   virtual Ref<Item> create_generic_undo_item() {
-    return make<ConstantItem>(0, previous_value_for_undo.value_or(String()), undo_value(), recorded_has_value());
+    return make<ConstantItem>(0, previous_value_for_undo().value_or(String()), undo_value(), recorded_has_value());
   }
 
 protected:
   // The has-value? the items keep: the control's flag, or true where an undo never unsets the control.
   virtual bool recorded_has_value() const { return has_value(); }
+  // Whether every change of the text arrives as a splice or as a removal carrying its text.
+  virtual bool undo_text_told_by_messages() const { return false; }
+
+  // After each message of the model, once the model has changed.
+  void follow_model_for_undo(const Any& message) {
+    if (undo_value_size() > 0) {
+      previous_is_current_ = undo_text_told_by_messages();
+      kept_text_ = previous_is_current_ ? std::nullopt : std::optional<String>(undo_value());
+      return;
+    }
+    if (!previous_is_current_) return;  // emptied again: the last text stays
+    // Emptied: the removal took what was left, which is the text before it.
+    previous_is_current_ = false;
+    kept_text_.reset();
+    if (auto* r = message_as<StringRemoveMessage>(message); r && r->removed) kept_text_ = r->removed;
+  }
+  // The current text is the one to remember (construction, the history cleared, a new model).
+  void remember_text_for_undo() {
+    if (undo_value_size() > 0 && undo_text_told_by_messages()) {
+      previous_is_current_ = true;
+      kept_text_.reset();
+    } else {
+      previous_is_current_ = false;
+      kept_text_ = undo_value();
+    }
+  }
+  // Before the control's model is replaced: what it remembers may have been the old model's text.
+  void keep_text_before_new_model() {
+    if (previous_is_current_) kept_text_ = undo_value();
+    previous_is_current_ = false;
+  }
 
 private:
   // A typing item over the stretch (index, count) of the current text, made from that stretch alone: the
@@ -483,6 +469,9 @@ private:
     item->index = index;
     return item;
   }
+
+  std::optional<String> kept_text_;   // previous-value-for-undo when it is not the current text
+  bool previous_is_current_ = false;  // the model's current text is previous-value-for-undo
 };
 
 // The text controls: text field, password field, text area.
@@ -492,7 +481,7 @@ public:
   StringDataModelWritableRange& undo_range() override { return selected_range(); }
 
   void note_undo_history_cleared() override {
-    if (has_value()) previous_value_for_undo = undo_value();
+    if (has_value()) remember_text_for_undo();
   }
 };
 

@@ -164,16 +164,15 @@ void SetAttributeUndoItem::apply_redo(RichUndoTarget& control) {
 // ---- Factories --------------------------------------------------------------------------------------------
 
 Ref<RichTextString> RichUndoTarget::previous_stretch(int start, int length) const {
-  if (!previous_value_for_undo) return nullptr;
-  const int n = previous_value_for_undo->size();
+  if (!previous_value_) return nullptr;
+  const int n = previous_value_->size();
   if (start < 0 || start >= n) return nullptr;
-  return previous_value_for_undo->rich_substr(start, std::min(length, n - start));
+  return previous_value_->rich_substr(start, std::min(length, n - start));
 }
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_typing_undo_item(char16_t c) {
   auto& r = selected_range();
-  return Ref<RichTextStringUndoItem>(
-      new TypingRichTextStringUndoItem(*value_with_unset_attributes(), r.start(), r.size(), c, has_value()));
+  return make<TypingRichTextStringUndoItem>(*value_with_unset_attributes(), r.start(), r.size(), c, has_value());
 }
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_typing_deletion_undo_item(int count, bool forward) {
@@ -185,23 +184,22 @@ Ref<RichTextStringUndoItem> RichUndoTarget::create_typing_deletion_undo_item(int
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_replacement_undo_item(const String& text) {
   auto& r = selected_range();
-  return Ref<RichTextStringUndoItem>(
-      new RichTextStringReplacementUndoItem(r.start(), previous_stretch(r.start(), r.size()), text, has_value()));
+  return make<RichTextStringReplacementUndoItem>(r.start(), previous_stretch(r.start(), r.size()), text, has_value());
 }
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_splice_undo_item(const StringSpliceMessage& m) {
-  return Ref<RichTextStringUndoItem>(
-      new ConstantRichTextStringUndoItem(m.index, nullptr, undo_value()->rich_substr(m.index, m.length), has_value()));
+  return make<ConstantRichTextStringUndoItem>(m.index, nullptr, undo_value()->rich_substr(m.index, m.length), has_value());
 }
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_remove_undo_item(const StringRemoveMessage& m) {
-  return Ref<RichTextStringUndoItem>(
-      new ConstantRichTextStringUndoItem(m.index, previous_stretch(m.index, m.length), nullptr, has_value()));
+  return make<ConstantRichTextStringUndoItem>(m.index, previous_stretch(m.index, m.length), nullptr, has_value());
 }
 
 Ref<RichTextStringUndoItem> RichUndoTarget::create_generic_undo_item() {
   return make<ConstantRichTextStringUndoItem>(
-      0, previous_value_for_undo ? previous_value_for_undo->clone() : nullptr, undo_value()->clone(), has_value());
+      0, previous_value_ ? previous_value_->clone() : nullptr, undo_value()->clone(), has_value());
 }
+
+RichTextStringUndoItem::~RichTextStringUndoItem() = default;
 
 }  // namespace orvo

@@ -10,6 +10,8 @@ class RichUndoTarget;
 
 class RichTextStringUndoItem : public UndoItemOf<RichUndoTarget> {
 public:
+  // Defined out of line, so that the method table is emitted (and listed) in every build.
+  ~RichTextStringUndoItem() override;
   // Select (index, count) and replace it with plain text, with rich text, or delete it (null), recording off.
   void apply_internal(int count, const String* replacement, RichUndoTarget& control, bool redo = false);
   void apply_internal_rich(int count, const RichTextString* replacement, RichUndoTarget& control, bool redo = false);
@@ -78,7 +80,8 @@ public:
 // What the rich text area offers its undo. The area derives from it and so owns its history.
 class RichUndoTarget : public TextUndoHistoryOf<RichTextStringUndoItem> {
 public:
-  Ref<RichTextString> previous_value_for_undo;  // the last non-empty value seen, or null
+  // The last non-empty value seen (the value when the history was last cleared), or null.
+  const Ref<RichTextString>& previous_value_for_undo() const { return previous_value_; }
 
   virtual bool has_value() const = 0;
   // The value as the area sees it (data-model-value), and with unset attributes kept.
@@ -98,11 +101,24 @@ public:
   virtual Ref<RichTextStringUndoItem> create_generic_undo_item();
 
   void note_undo_history_cleared() override {
-    if (has_value()) previous_value_for_undo = undo_value();
+    if (has_value()) remember_text_for_undo();
   }
 
   // The stretch (start, length) of the previous value, clipped to it; null when empty or there is none.
   Ref<RichTextString> previous_stretch(int start, int length) const;
+
+protected:
+  // The same three steps as the plain controls' (undo-helpers.h). The rich value is kept whole: the styles
+  // a removal took are not in its message.
+  void follow_model_for_undo(const Any&) {
+    auto v = undo_value();
+    if (v->size() > 0) previous_value_ = v;
+  }
+  void remember_text_for_undo() { previous_value_ = undo_value(); }
+  void keep_text_before_new_model() {}
+
+private:
+  Ref<RichTextString> previous_value_;
 };
 
 }  // namespace orvo

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gui-base/GuiBase.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -116,6 +117,7 @@ public:
 
   // Whether the pointer at (x, y), in the pane's coordinates, has left what the pane shows.
   virtual bool pointer_exited_contents(Distance x, Distance y);
+  ORVO_NAME(BaseMenuPane::pointer_exited_contents, "pointer-exited-contents?");
   // Whether the selected item stays shown while the pointer is outside the pane.
   virtual bool always_show_selection() const { return false; }
   // Whether moving the selection past the last (first) item goes round to the first (last).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/util/StringBoundaryLocator.h"
@@ -75,4 +76,75 @@ TEST(WordStartBetweenPair, Table) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(word_start_between_pair(c.before, c.after), c.start) << int(c.before) << " " << int(c.after);
+}
+
+// A StringBuf is walked in place, piece by piece of its chunks. Its pieces end inside surrogate pairs and
+// between a base and its combining marks (an edit made and taken back there leaves a chunk's gap at that
+// place), and every kind of locator finds over it exactly the boundaries it finds over the same String,
+// forward, backward, at each position, and over a stretch.
+TEST(BoundaryLocator, ABufferIsWalkedAcrossChunkBoundariesAsItsStringIs) {
+  const std::u16string units[] = {u"\U0001F600", u"e\u0301", u"a\u0308\u0301", u"\r\n", u"x", u" ", u"\u0915\u094D\u0937",
+                                  u"\U0001F44D\U0001F3FD", u".", u"\n", u"word", u"\u65E5\u672C"};
+  std::mt19937 rng(11);
+  std::u16string text;
+  while (text.size() < 200000) text += units[rng() % std::size(units)];
+  auto cuts_pair = [&](std::size_t i) { return text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF; };
+  auto cuts_mark = [&](std::size_t i) { return text[i] == 0x0301 || text[i] == 0x0308 || text[i] == 0x094D; };
+  StringBuf buf{std::u16string_view(text)};
+  // A chunk keeps one gap, at its last edit: one such edit every 1,500 characters, pairs and marks in turn.
+  bool pair_next = true;
+  for (std::size_t i = 1, next = 1; i < text.size(); ++i)
+    if (i >= next && (pair_next ? cuts_pair(i) : cuts_mark(i))) {
+      buf.insert(static_cast<std::ptrdiff_t>(i), u'z');
+      buf.remove(static_cast<std::ptrdiff_t>(i), 1);
+      next = i + 1500;
+      pair_next = !pair_next;
+    }
+  ASSERT_TRUE(buf == String(text));
+  int pairs_cut = 0, marks_cut = 0;
+  std::vector<std::ptrdiff_t> piece_ends;
+  for (std::size_t pos = 0; pos < buf.size();) {
+    auto p = buf.piece_at(pos);
+    pos = p.start + p.length;
+    if (pos >= buf.size()) break;
+    piece_ends.push_back(static_cast<std::ptrdiff_t>(pos));
+    pairs_cut += cuts_pair(pos);
+    marks_cut += cuts_mark(pos);
+  }
+  EXPECT_GT(pairs_cut, 20);
+  EXPECT_GT(marks_cut, 20);
+
+  const String s(text);
+  const auto n = static_cast<std::ptrdiff_t>(text.size());
+  for (BoundaryKind kind : {BoundaryKind::character, BoundaryKind::word, BoundaryKind::line}) {
+    auto over_string = StringBoundaryLocatorMaker::get(kind);
+    auto over_buf = StringBoundaryLocatorMaker::get(kind);
+    for (auto [start, limit] : {std::pair<std::ptrdiff_t, std::ptrdiff_t>{0, n}, {piece_ends[3] - 1, piece_ends[9] + 1}}) {
+      over_string->set_text(s, start, limit);
+      over_buf->set_text(buf, start, limit);
+      for (SearchDirection dir : {SearchDirection::forward, SearchDirection::backward}) {
+        const std::ptrdiff_t from = dir == SearchDirection::forward ? start : limit;
+        over_string->set_position(from);
+        over_buf->set_position(from);
+        over_string->set_direction(dir);
+        over_buf->set_direction(dir);
+        std::vector<std::ptrdiff_t> a, b;
+        while (auto x = over_string->next()) a.push_back(*x);
+        while (auto x = over_buf->next()) b.push_back(*x);
+        ASSERT_EQ(a, b) << "kind " << static_cast<int>(kind) << " from " << from;
+        ASSERT_GT(a.size(), 10u);
+      }
+      // At every piece end and around it, and at every position of one stretch.
+      std::vector<std::ptrdiff_t> probes;
+      for (auto e : piece_ends)
+        for (std::ptrdiff_t d = -2; d <= 2; ++d) probes.push_back(e + d);
+      for (std::ptrdiff_t i = start; i < std::min(limit, start + 3000); ++i) probes.push_back(i);
+      for (auto i : probes) {
+        if (i < start || i > limit) continue;
+        over_string->set_position(i);
+        over_buf->set_position(i);
+        ASSERT_EQ(over_string->is_boundary(), over_buf->is_boundary()) << "kind " << static_cast<int>(kind) << " at " << i;
+      }
+    }
+  }
 }

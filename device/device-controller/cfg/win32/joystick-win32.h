@@ -5,6 +5,7 @@
 
 #include "device/device-controller/cfg/win32/trampoline-winmm.h"
 #include "device/device-controller/controller.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -23,6 +24,7 @@ class Win32Joystick : public Controller {
   double axis(int index) const override;
   // Raises for an index outside the buttons; buttons past the 32nd never read pressed.
   bool get_button_down(int index) const override;
+  ORVO_NAME(Win32Joystick::get_button_down, "get-button-down?");
 
   int device() const { return device_; }
   const JOYCAPS& joy_caps() const { return joy_caps_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Thread.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -75,6 +76,7 @@ int joyGetDevCaps(int id, JOYCAPS* caps);
 int joyGetPosEx(int id, JOYINFOEX* info);
 // Whether device answered a position request in the process's one presence scan.
 bool low_joystick_is_present(int device);
+ORVO_NAME(low_joystick_is_present, "low-joystick-is-present?");
 
 // Per-process state of the package. The scan result holds one entry per device slot the system reported
 // at the time of the scan.

@@ -290,7 +290,7 @@ TEST_F(RecordGridColumnsTest, ColumnOptionsInheritFromGroupsAndTheGrid) {
 TEST_F(RecordGridColumnsTest, OptionValuesAreChecked) {
   auto c = col("a");
   auto proc = [](std::vector<Type> params, Type result) {
-    return Any(Ref<Procedure>(new Procedure(std::move(params), result, [](std::vector<Any>&) { return Any(); })));
+    return Any(make<Procedure>(std::move(params), result, [](std::vector<Any>&) { return Any(); }));
   };
   c->set_option("header-spec", "Title");
   c->set_option("header-spec", proc({Type::of_class<BaseRecordGridColumn>()}, Type::of_class<Graphic>()));
@@ -357,7 +357,7 @@ TEST_F(RecordGridColumnsTest, UIAndOptionsOfTheGrid) {
   grid->set_record_source(set);
   ui2->notes.clear();
   set->get(0).set("c", "y");
-  grid->set_filter(Ref<RecordFilter>(new RecordFilter()));
+  grid->set_filter(make<RecordFilter>());
   EXPECT_EQ(ui2->notes, (Strings{"RecordModified", "filter", "RecordSetChanged"}));
   EXPECT_TRUE(grid->get_test_property("rows").equals(1));
   EXPECT_TRUE(grid->get_test_property("columns").equals(1));

@@ -5,6 +5,7 @@
 #include "gui-toolkit/controls/logical-controls/text-area-ui.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/testing/GuiHarness.h"
+#include "text-state.h"
 
 namespace orvo {
 namespace {
@@ -19,21 +20,26 @@ struct TextAreaTest : ::testing::Test {
 String text(const TextArea& a) { return a.data_model()->to_String(); }
 
 TEST_F(TextAreaTest, KeepsEveryLineAndTypesLineFeeds) {
+  using test::expect_state;
   auto a = make<TextArea>(kw("value", "ab\ncd"));
   EXPECT_EQ(a->value(), String("ab\ncd"));
+  expect_state(*a, {u"ab\ncd", true, false, false, false, {}}, "made");
   a->become_active_from_traversal();  // the caret at the end
   key(KEY_ENTER);
   key(u'e');
-  EXPECT_EQ(text(*a), String("ab\ncd\ne"));
+  expect_state(*a, {u"ab\ncd\ne", true, true, true, false, {"ValueChanged", "ValueChanged"}}, "typed");
   EXPECT_EQ(a->stack_size(), 1);  // one typing run, line feed included
+  h.run_until_idle();
   Clipboard::get_system_clipboard().write_text("1\n2");
   key(u'v', false, true);
-  EXPECT_EQ(text(*a), String("ab\ncd\ne1\n2"));
+  expect_state(*a, {u"ab\ncd\ne1\n2", true, true, true, false, {"ValueChanged"}}, "pasted");
+  h.run_until_idle();
   key(u'z', false, true);
   key(u'z', false, true);
-  EXPECT_EQ(text(*a), String("ab\ncd"));
+  expect_state(*a, {u"ab\ncd", true, true, false, true, {"ValueChanged", "ValueChanged"}}, "both undone");
+  h.run_until_idle();
   key(u'y', false, true);
-  EXPECT_EQ(text(*a), String("ab\ncd\ne"));
+  expect_state(*a, {u"ab\ncd\ne", true, true, true, true, {"ValueChanged"}}, "typing redone");
   EXPECT_EQ(a->test_type_name(), String("OrvoEdit"));
 }
 
@@ -86,7 +92,7 @@ TEST_F(TextAreaTest, TheValueRememberedForUndoFollowsEveryEdit) {
   auto check = [&](const char* step) {
     if (!expect.empty()) last = expect;
     EXPECT_EQ(text(*a), String(expect)) << step;
-    EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String(last))) << step;
+    EXPECT_EQ(a->previous_value_for_undo(), std::optional<String>(String(last))) << step;
   };
   auto& m = *a->data_model();
   std::mt19937 rng(7);
@@ -128,12 +134,11 @@ TEST_F(TextAreaTest, TheValueRememberedForUndoFollowsEveryEdit) {
   while (a->can_undo()) a->undo();
   EXPECT_EQ(text(*a), String("0123456789"));
 
-  a->previous_value_for_undo = String("other");  // set from outside: the next edit starts afresh
   a->data_model()->splice(String("!"), 0);
-  EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String("!0123456789")));
+  EXPECT_EQ(a->previous_value_for_undo(), std::optional<String>(String("!0123456789")));
   a->set_data_model(StringDataModel::create("new"));
   a->data_model()->remove(0, 1);
-  EXPECT_EQ(a->previous_value_for_undo, std::optional<String>(String("ew")));
+  EXPECT_EQ(a->previous_value_for_undo(), std::optional<String>(String("ew")));
   a->undo();
   EXPECT_EQ(text(*a), String("new"));
 }

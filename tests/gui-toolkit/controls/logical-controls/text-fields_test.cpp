@@ -6,11 +6,13 @@
 #include "gui-toolkit/controls/logical-controls/menu-pane.h"
 #include "platform/keyboard/SoftKeyboard.h"
 #include "platform/testing/GuiHarness.h"
+#include "text-state.h"
 
 namespace orvo {
 namespace {
 
 using Strings = std::vector<std::string>;
+using test::expect_state;
 
 struct TextFieldsTest : ::testing::Test {
   test::GuiHarness h;
@@ -102,24 +104,20 @@ TEST_F(TextFieldsTest, TypingQueuesValueChangedAndFocusLossFinishesOnce) {
   auto other = make<TextField>();
   f->become_active();
   EXPECT_EQ(soft_keyboard_calls().starts, 1u);
+  expect_state(*f, {u"", false, false, false, false, {}}, "activated");
   type(u"ab");
-  EXPECT_EQ(text(*f), String("ab"));
-  EXPECT_TRUE(f->pending_value());
-  EXPECT_TRUE(f->has_value());
-  EXPECT_EQ(value_events(*f), (Strings{"ValueChanged", "ValueChanged"}));
+  expect_state(*f, {u"ab", true, true, true, false, {"ValueChanged", "ValueChanged"}}, "typed");
   drain();
   // The window losing focus finishes nothing; the next loss inside the view does, once.
   in.view_lost_focus();
-  EXPECT_EQ(value_events(*f), Strings{});
-  EXPECT_TRUE(f->pending_value());
+  expect_state(*f, {u"ab", true, true, true, false, {}}, "window lost focus");
   f->become_active();
   other->become_active();
-  EXPECT_EQ(value_events(*f), Strings{"ValueFinished"});
-  EXPECT_FALSE(f->pending_value());
+  expect_state(*f, {u"ab", true, false, true, false, {"ValueFinished"}}, "focus moved on");
   drain();
   f->become_active();
   other->become_active();
-  EXPECT_EQ(value_events(*f), Strings{});
+  expect_state(*f, {u"ab", true, false, true, false, {}}, "focus moved again");
 }
 
 TEST_F(TextFieldsTest, SetValueWithEventsQueuesChangedOnlyForANewValue) {
@@ -228,24 +226,29 @@ TEST_F(TextFieldsTest, TypingUndoAndRedoRestoreTheUnsetState) {
   f->become_active();
   type(u"abc");
   EXPECT_EQ(f->stack_size(), 1);  // one typing run
+  expect_state(*f, {u"abc", true, true, true, false, Strings(3, "ValueChanged")}, "typed");
+  drain();
   ctrl(u'z');
-  EXPECT_EQ(text(*f), String(""));
-  EXPECT_FALSE(f->has_value());
+  expect_state(*f, {u"", false, true, false, true, {"ValueChanged"}}, "undone");
+  drain();
   ctrl(u'y');
-  EXPECT_EQ(text(*f), String("abc"));
+  expect_state(*f, {u"abc", true, true, true, false, {"ValueChanged"}}, "redone");
   EXPECT_EQ(f->selected_range().point(), 3);
   EXPECT_TRUE(f->selected_range().collapsed());
+  drain();
   // Moving the caret ends a run; a backspace after it starts a new one.
   press(KEY_LEFT);
   press(KEY_BACKSPACE);
-  EXPECT_EQ(text(*f), String("ac"));
   EXPECT_EQ(f->stack_size(), 2);
+  expect_state(*f, {u"ac", true, true, true, false, {"ValueChanged"}}, "backspace");
+  drain();
   ctrl(u'z');
-  EXPECT_EQ(text(*f), String("abc"));
+  expect_state(*f, {u"abc", true, true, true, true, {"ValueChanged"}}, "backspace undone");
+  drain();
   // Nothing to redo after a fresh edit; the key does nothing and raises nothing.
   type(u"Q");
   ctrl(u'y');
-  EXPECT_FALSE(f->can_redo());
+  expect_state(*f, {u"aQc", true, true, true, false, {"ValueChanged"}}, "typed over the restored letter");
   EXPECT_THROW(f->redo(), Error);
 }
 
@@ -420,7 +423,7 @@ TEST_F(TextFieldsTest, ReplacingTheModelMovesTheFieldAndStopsItHearingTheOldOne)
 TEST_F(TextFieldsTest, AModelWithTextMakesTheFieldSet) {
   auto f = make<TextField>(kw("data-model", StringDataModel::create("abc")));
   EXPECT_TRUE(f->has_value());
-  EXPECT_EQ(f->previous_value_for_undo, std::optional<String>(String("abc")));
+  EXPECT_EQ(f->previous_value_for_undo(), std::optional<String>(String("abc")));
   f->data_model()->remove(0, 3);  // a removal recovers its text for undo
   f->undo();
   EXPECT_EQ(f->value(), String("abc"));

@@ -223,7 +223,7 @@ TEST_F(RadioTest, RadioButtonsReadsItsArgumentsInOrder) {
   int actions = 0;
   Any bound = Any("y");
   auto ready = make<RadioButton>(kw("radio-value", "r"));
-  auto binding = Ref<DataBinding>(new DataBinding("value", [&] { return bound; }));
+  auto binding = make<DataBinding>("value", [&] { return bound; });
   auto f = radio_buttons("x", kw("background", "#ff0000"), "y", ready,
                          make_event_handler<ValueChanged>([&](ValueChanged&) { ++actions; }), binding,
                          kw("enabled?", false));

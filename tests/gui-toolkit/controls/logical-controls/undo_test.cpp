@@ -71,7 +71,7 @@ struct PlainFieldOf : Base, Observer {
     observe(*range);
     if (!model->empty()) {
       has_value_ = true;
-      this->previous_value_for_undo = model->to_String();
+      this->remember_text_for_undo();
     }
   }
   ~PlainFieldOf() override { stop_observing_all(); }
@@ -86,7 +86,7 @@ struct PlainFieldOf : Base, Observer {
   void set_value(const String& v) {
     if (has_value_ && value() == v) return;
     if (!(value() == v)) {
-      if (this->record_for_undo) {
+      if (this->record_for_undo()) {
         range->widen_to_all();
         this->record_undo_item(this->create_replacement_undo_item(v));
       }
@@ -102,7 +102,7 @@ struct PlainFieldOf : Base, Observer {
       fail_next_replace = false;
       error("replace failed");
     }
-    if (this->record_for_undo) this->record_undo_item(this->create_replacement_undo_item(text));
+    if (this->record_for_undo()) this->record_undo_item(this->create_replacement_undo_item(text));
     RecordingOff<Base> off(*this);
     const bool had_selection = !range->collapsed();
     range->delete_range();
@@ -128,15 +128,12 @@ struct PlainFieldOf : Base, Observer {
 
   void handle_observer_message(Observable& sender, const Any& m) override {
     if (&sender == range.get()) {
-      if (this->record_for_undo) this->combine_typing_undo = false;
+      if (this->record_for_undo()) this->end_undo_typing_sequence();
       return;
     }
-    if (this->record_for_undo) record_model_message(*this, m);
-    String text = model->to_String();
-    if (!text.empty()) {
-      has_value_ = true;
-      this->previous_value_for_undo = text;
-    }
+    if (this->record_for_undo()) record_model_message(*this, m);
+    if (!model->empty()) has_value_ = true;
+    this->follow_model_for_undo(m);
   }
 
   void type(char16_t c) { type_key(*this, c); }
@@ -162,7 +159,7 @@ struct RichArea : RichUndoTarget, Observer {
     observe(*range);
     if (!model->empty()) {
       has_value_ = true;
-      previous_value_for_undo = undo_value();
+      remember_text_for_undo();
     }
   }
   ~RichArea() override { stop_observing_all(); }
@@ -180,7 +177,7 @@ struct RichArea : RichUndoTarget, Observer {
 
   void set_attribute(const String& key, const Any& value) {
     const int start = range->start(), size = range->size();
-    if (record_for_undo)
+    if (record_for_undo())
       record_undo_item(make<SetAttributeUndoItem>(start, previous_stretch(start, size), size, key, value));
     {
       RecordingOff<RichUndoTarget> off(*this);
@@ -190,7 +187,7 @@ struct RichArea : RichUndoTarget, Observer {
   }
 
   void replace_selection_with_string(const String& text) override {
-    if (record_for_undo) record_undo_item(create_replacement_undo_item(text));
+    if (record_for_undo()) record_undo_item(create_replacement_undo_item(text));
     RecordingOff<RichUndoTarget> off(*this);
     const bool had_selection = !range->collapsed();
     range->delete_range();
@@ -203,7 +200,7 @@ struct RichArea : RichUndoTarget, Observer {
   }
 
   void replace_selection_with_rich_string(const RichTextString& r) override {
-    if (record_for_undo)
+    if (record_for_undo())
       record_undo_item(make<ConstantRichTextStringUndoItem>(
           range->start(), range->collapsed() ? nullptr : previous_stretch(range->start(), range->size()), r.clone(),
           has_value_));
@@ -230,20 +227,18 @@ struct RichArea : RichUndoTarget, Observer {
 
   void handle_observer_message(Observable& sender, const Any& m) override {
     if (&sender == range.get()) {
-      if (record_for_undo) combine_typing_undo = false;
+      if (record_for_undo()) end_undo_typing_sequence();
       return;
     }
     if (auto* a = m.as<SetAttributeMessage>())
-      if (record_for_undo && current_typing_undo_item() && !(a->start == range->start() && a->limit == range->end())) {
+      if (record_for_undo() && current_typing_undo_item() && !(a->start == range->start() && a->limit == range->end())) {
         current_typing_undo_item()->set_attribute(*a);
-        previous_value_for_undo = undo_value();
+        remember_text_for_undo();
         return;
       }
-    if (record_for_undo) record_model_message(*this, m);
-    if (!model->empty()) {
-      has_value_ = true;
-      previous_value_for_undo = undo_value();
-    }
+    if (record_for_undo()) record_model_message(*this, m);
+    if (!model->empty()) has_value_ = true;
+    follow_model_for_undo(m);
   }
 
   void type(char16_t c) { type_key(*this, c); }
@@ -366,7 +361,7 @@ TEST(TextUndo, TypingOverASelectionRestoresItSelected) {
   f.select(1, 3);
   f.type(u'X');
   EXPECT_EQ(f.value(), String(u"aXd"));
-  auto* item = static_cast<TypingStringUndoItem*>((*f.undo_stack)[0].get());
+  auto* item = static_cast<const TypingStringUndoItem*>(&f.undo_item(0));
   EXPECT_EQ(item->undo_buf->to_String(), String(u"bc"));
   f.undo();
   EXPECT_EQ(f.value(), String(u"abcd"));
@@ -415,7 +410,7 @@ TEST(TextUndo, StackLimitsRedoTailAndErrors) {
   f.undo();
   EXPECT_EQ(f.value(), String(u"a0"));  // the caret stood at 0
   EXPECT_EQ(error_of([&] { f.undo(); }), "Nothing to undo");
-  EXPECT_EQ(f.redo_index, 0);
+  EXPECT_EQ(f.redo_index(), 0);
 
   f.request_undo_stack_depth_limit(1);  // only undoable items are trimmed: the two redoable stay
   EXPECT_EQ(f.stack_size(), 2);
@@ -426,9 +421,9 @@ TEST(TextUndo, StackLimitsRedoTailAndErrors) {
   EXPECT_EQ(error_of([&] { f.redo(); }), "Nothing to redo");
 
   f.request_undo_stack_depth_limit(0);  // no undo: the history goes, nothing is recorded
-  EXPECT_EQ(f.undo_stack, nullptr);
+  EXPECT_EQ(f.has_undo_stack(), false);
   f.type(u'q');
-  EXPECT_EQ(f.undo_stack, nullptr);
+  EXPECT_EQ(f.has_undo_stack(), false);
   EXPECT_FALSE(f.can_undo());
 
   PlainField ro(u"x");
@@ -457,7 +452,7 @@ TEST(TextUndo, UndoDuringARunEndsItAndAFailedApplyRestoresRecording) {
   f.undo();
   f.fail_next_replace = true;
   EXPECT_EQ(error_of([&] { f.redo(); }), "replace failed");
-  EXPECT_TRUE(f.record_for_undo);
+  EXPECT_TRUE(f.record_for_undo());
 }
 
 TEST(TextUndo, ReplacementAndOutsideChangesRestoreTextAndSelection) {
@@ -494,12 +489,12 @@ TEST(TextUndo, ComboBoxTextUndoesLikeAField) {
   c.type(u'x');  // the caret moved: a second item
   EXPECT_EQ(c.stack_size(), 2);
   std::ostringstream out;
-  static_cast<const ComboBoxUndoItem&>(*(*c.undo_stack)[1]).dump(out);
+  static_cast<const ComboBoxUndoItem&>(c.undo_item(1)).dump(out);
   EXPECT_EQ(out.str(), "self=TypingComboBoxUndoItem, self.index=1, self.undo-buf=null, self.redo-buf=x\n");
   c.select(0, 2);
   c.replace_selection_with_string(String(u"gr"));
   std::ostringstream out2;
-  static_cast<const ComboBoxUndoItem&>(*(*c.undo_stack)[2]).dump(out2);
+  static_cast<const ComboBoxUndoItem&>(c.undo_item(2)).dump(out2);
   EXPECT_EQ(out2.str(), "self=ConstantComboBoxUndoItem, self.index=0, self.undo-str=rx, self.redo-str=gr\n");
   c.undo();
   c.undo();
@@ -568,20 +563,20 @@ void undo_redo_property(unsigned seed, Field& f, Edit random_edit, Snapshot snap
   std::vector<decltype(snapshot())> states{snapshot()};
   for (int step = 0; step < 60; ++step) {
     random_edit(rng);
-    states.resize(f.redo_index + 1, states.back());
-    states[f.redo_index] = snapshot();
+    states.resize(f.redo_index() + 1, states.back());
+    states[f.redo_index()] = snapshot();
   }
-  ASSERT_EQ(f.redo_index, f.stack_size());
+  ASSERT_EQ(f.redo_index(), f.stack_size());
   while (f.can_undo()) {
     f.undo();
-    ASSERT_TRUE(same(snapshot(), states[f.redo_index], false)) << "seed " << seed << " after undo to " << f.redo_index;
+    ASSERT_TRUE(same(snapshot(), states[f.redo_index()], false)) << "seed " << seed << " after undo to " << f.redo_index();
   }
-  ASSERT_EQ(f.redo_index, 0);
+  ASSERT_EQ(f.redo_index(), 0);
   while (f.can_redo()) {
     f.redo();
-    ASSERT_TRUE(same(snapshot(), states[f.redo_index], true)) << "seed " << seed << " after redo to " << f.redo_index;
+    ASSERT_TRUE(same(snapshot(), states[f.redo_index()], true)) << "seed " << seed << " after redo to " << f.redo_index();
   }
-  ASSERT_EQ(f.redo_index, static_cast<int>(states.size()) - 1);
+  ASSERT_EQ(f.redo_index(), static_cast<int>(states.size()) - 1);
 }
 
 // The edits every control sees: typing (sometimes a newline), deletion by key, caret moves and selections,
