@@ -48,6 +48,7 @@ struct Session {
   test::InputInjector input;
   bool packages_tried = false;
   int objects_ref = LUA_NOREF;   // weak table: object address -> its userdata
+  const void* object_meta = nullptr;  // the objects' metatable
   std::uint64_t methods_generation = 0;
   std::unordered_map<std::type_index, int> methods_refs;  // dynamic class -> registry ref of its table
 
@@ -129,8 +130,18 @@ String to_string_at(lua_State* L, int idx) {
   return String(std::string_view(p, n));
 }
 
+// The object of the userdata at idx, or null. The metatable is compared by address (kept in the session),
+// which spares the registry lookup of luaL_testudata on every call.
+Ref<Object>* object_box(lua_State* L, int idx) {
+  void* p = lua_touserdata(L, idx);
+  if (!p || !lua_getmetatable(L, idx)) return nullptr;
+  bool ours = lua_topointer(L, -1) == session(L).object_meta;
+  lua_pop(L, 1);
+  return ours ? static_cast<Ref<Object>*>(p) : nullptr;
+}
+
 Object* to_object(lua_State* L, int idx) {
-  auto* r = static_cast<Ref<Object>*>(luaL_testudata(L, idx, kObjectMeta));
+  Ref<Object>* r = object_box(L, idx);
   return r ? r->get() : nullptr;
 }
 
@@ -258,8 +269,7 @@ Type option_type(const OptionKey& key, const OptionList* o) {
 // ---- the object protocol ------------------------------------------------------------------------------
 
 int object_gc(lua_State* L) {
-  auto* r = static_cast<Ref<Object>*>(luaL_testudata(L, 1, kObjectMeta));
-  if (r) r->~Ref<Object>();
+  if (Ref<Object>* r = object_box(L, 1)) r->~Ref<Object>();
   return 0;
 }
 
@@ -791,6 +801,7 @@ int setup(lua_State* L) {
       {nullptr, nullptr},
   };
   luaL_setfuncs(L, object_meta, 0);
+  session(L).object_meta = lua_topointer(L, -1);
   lua_pushliteral(L, "orvo.object");
   lua_setfield(L, -2, "__name");
   lua_pop(L, 1);
