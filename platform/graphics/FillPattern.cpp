@@ -1,5 +1,7 @@
 #include "platform/graphics/FillPattern.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -228,7 +230,7 @@ String FillPattern::to_hex() const {
 
 bool FillPattern::equals(const Object& other) const {
   auto* o = dynamic_cast<const FillPattern*>(&other);
-  return o && o->argb_ == argb_;
+  return o && typeid(*o) == typeid(*this) && o->argb_ == argb_;  // a gradient is never a solid colour
 }
 
 }  // namespace orvo
