@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libicu-dev libexpat1-dev clang
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libicu-dev libexpat1-dev liblua5.4-dev clang
           libclang-rt-14-dev python3 pkg-config)
 missing=()
 for p in "${packages[@]}"; do
