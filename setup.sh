@@ -28,3 +28,5 @@ jobs=$(nproc); if ((jobs > 8)); then jobs=8; fi
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 build/default/install/bin/orvo
+# Then an applet: a Lua script that makes and drives controls by name.
+build/default/install/bin/orvo run orvo://install/packages/orvo-apps-orvo examples/list-box.lua
