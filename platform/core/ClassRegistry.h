@@ -103,7 +103,8 @@ decltype(auto) script_arg(const Any& v) {
     throw_cast_error(v, Type::of_kind(TypeKind::any));
   } else if constexpr (std::is_same_v<T, std::optional<std::vector<Any>>>) {
     if (v.is_null()) return std::optional<std::vector<Any>>();
-    return std::optional<std::vector<Any>>(script_arg<std::vector<Any>>(v));
+    if (auto* values = classes::array_values(v)) return std::optional<std::vector<Any>>(*values);
+    throw_cast_error(v, Type::of_kind(TypeKind::any));
   } else if constexpr (std::is_same_v<T, Ref<Procedure>>) {
     return v.as_procedure();
   } else if constexpr (is_ref<T>::value) {
