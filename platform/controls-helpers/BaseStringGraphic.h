@@ -38,7 +38,7 @@ inline constexpr std::uint32_t default_highlight_background = 0xFF3875D7u;
 template <class T>
 class BaseStringGraphicOf : public FontGraphic {
 public:
-  const Ref<T>& contents() const { return contents_; }
+  virtual Ref<T> contents() const { return contents_; }
   virtual void set_contents(Ref<T> c) {
     contents_ = std::move(c);
     reset_cached_items();
