@@ -62,4 +62,8 @@ void RecordSet::add_field(Ref<RecordField>) { raise<DataNotModifiable>("Cannot c
 void RecordSet::remove_field(const String&) { raise<DataNotModifiable>("Cannot change the fields of this record set."); }
 void RecordSet::reload() { announce(make<RecordSetChanged>()); }
 
+void RecordSet::delete_records(const std::vector<Ref<Record>>& records) {
+  for (auto& r : records) r->delete_();
+}
+
 }  // namespace orvo

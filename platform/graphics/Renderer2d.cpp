@@ -1,109 +1,122 @@
 #include "platform/graphics/Renderer2d.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "platform/core/Args.h"
+#include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 
 namespace orvo {
 
 namespace {
-void check(std::initializer_list<Distance> ds) {
-  for (Distance d : ds)
-    if (!std::isfinite(d.metres)) error("Invalid drawing coordinate: %s", Any(d.metres));
+constexpr double metres_per_px = 0.0254 / 96;
 }
-// A fill pattern's own object, kept by the record (the caller's may be a temporary it made).
-Ref<FillPattern> keep(const FillPattern& f) { return Ref<FillPattern>(const_cast<FillPattern*>(&f)); }
-}  // namespace
 
-Renderer2d::Renderer2d(Ref<FontMetrics> metrics, Distance pixel_size)
-    : metrics_(metrics ? std::move(metrics) : FontMetrics::standard()),
-      pixel_size_(pixel_size.metres > 0 && std::isfinite(pixel_size.metres) ? pixel_size : Distance{0.0254 / 96}),
-      font_(make<Font>(String("sans-serif"), Distance::pt(10))), fill_(FillPattern::black()) {}
+Pixmap::Pixmap(int width, int height, String name)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), name_(std::move(name)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u) {}
+
+String Pixmap::object_describe() const { return name_; }
+
+std::size_t Pixmap::at(int x, int y) const {
+  if (x < 0 || x >= width_) aref_out_of_bounds(x, width_);
+  if (y < 0 || y >= height_) aref_out_of_bounds(y, height_);
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+}
+
+std::uint32_t Pixmap::get(int x, int y) const { return pixels_[at(x, y)]; }
+void Pixmap::set(int x, int y, std::uint32_t argb) { pixels_[at(x, y)] = argb; }
 
 Renderer2d::~Renderer2d() = default;
 
-void Renderer2d::set_font(Ref<Font> f) {
-  if (f) font_ = std::move(f);
+void Renderer2d::check_finite(std::initializer_list<Distance> ds) {
+  for (Distance d : ds)
+    if (!std::isfinite(d.metres)) error("Invalid drawing coordinate: %s", Any(d.metres));
 }
 
-void Renderer2d::set_fill_pattern(Ref<FillPattern> p) {
-  if (p) fill_ = std::move(p);
+void Renderer2d::set_pixel_size(Distance d) {
+  if (d.metres > 0 && std::isfinite(d.metres)) pixel_size_ = d;
 }
 
-void Renderer2d::draw_string(Distance x, Distance y, std::u16string_view text, const Font& font, const FillPattern& fill) {
-  check({x, y});
-  do_draw_string(x, y, text, font, fill);
+void Renderer2d::draw_string(Distance x, Distance y, std::u16string_view text, const Font&, const FillPattern& fill) {
+  check_finite({x, y});
+  draw_text(String(std::u16string(text)), x, y, Any(Ref<FillPattern>(const_cast<FillPattern*>(&fill))));
 }
 
-void Renderer2d::fill_rectangle(Distance x, Distance y, Distance w, Distance h, const FillPattern& fill, double repeats) {
-  check({x, y, w, h});
-  if (!std::isfinite(repeats)) error("Invalid drawing coordinate: %s", Any(repeats));
-  do_fill_rectangle(x, y, w, h, fill, repeats);
+void Renderer2d::fill_pattern_rect(const FillPattern& fill, Distance x, Distance y, Distance w, Distance h, double) {
+  check_finite({x, y, w, h});
+  fill_rect(fill, x, y, w, h);
 }
 
-void Renderer2d::draw_line(Distance x1, Distance y1, Distance x2, Distance y2, const FillPattern& fill, Distance t) {
-  check({x1, y1, x2, y2, t});
-  do_draw_line(x1, y1, x2, y2, fill, t);
+double RecordingRenderer::px_x(Distance d) const { return (d.metres + origin_x().metres) / metres_per_px; }
+double RecordingRenderer::px_y(Distance d) const { return (d.metres + origin_y().metres) / metres_per_px; }
+
+void RecordingRenderer::fill_rect(const FillPattern& fill, Distance x, Distance y, Distance w, Distance h) {
+  ops_.push_back({Kind::fill_rect, px_x(x), px_y(y), w.metres / metres_per_px, h.metres / metres_per_px, fill.argb()});
 }
 
-void Renderer2d::draw_pixmap(Distance x, Distance y, const Pixmap& pixmap) {
-  check({x, y});
-  do_draw_pixmap(x, y, pixmap);
-}
-
-RecordingRenderer::~RecordingRenderer() = default;
-
-void RecordingRenderer::do_draw_string(Distance x, Distance y, std::u16string_view text, const Font& font,
-                                       const FillPattern& fill) {
-  Op op;
-  op.kind = Kind::string;
-  op.x = x;
-  op.y = y;
-  op.text = std::u16string(text);
-  op.font = Ref<Font>(const_cast<Font*>(&font));
-  op.fill = keep(fill);
-  op.argb = fill.argb();
+void RecordingRenderer::draw_line(const FillPattern& color, Distance x0, Distance y0, Distance x1, Distance y1,
+                                  LineStyle style) {
+  Op op{Kind::line, px_x(x0), px_y(y0), px_x(x1), px_y(y1), color.argb()};
+  op.style = style;
   ops_.push_back(std::move(op));
 }
 
-void RecordingRenderer::do_fill_rectangle(Distance x, Distance y, Distance w, Distance h, const FillPattern& fill,
+void RecordingRenderer::draw_pixmap(const Pixmap& pixmap, Distance x, Distance y, Distance w, Distance h) {
+  Op op{Kind::pixmap, px_x(x), px_y(y), w.metres / metres_per_px, h.metres / metres_per_px};
+  op.pixmap = &pixmap;
+  ops_.push_back(std::move(op));
+}
+
+void RecordingRenderer::draw_text(const String& text, Distance x, Distance y, const Any& color) {
+  Op op{Kind::text, px_x(x), px_y(y), 0, 0};
+  op.text = text;
+  op.color = color;
+  ops_.push_back(std::move(op));
+}
+
+void RecordingRenderer::draw_string(Distance x, Distance y, std::u16string_view text, const Font& font,
+                                    const FillPattern& fill) {
+  check_finite({x, y});
+  Op op{Kind::text, px_x(x), px_y(y), 0, 0, fill.argb()};
+  op.text = String(std::u16string(text));
+  op.font = Ref<Font>(const_cast<Font*>(&font));
+  op.fill = Ref<FillPattern>(const_cast<FillPattern*>(&fill));
+  op.color = Any(op.fill);
+  ops_.push_back(std::move(op));
+}
+
+void RecordingRenderer::fill_pattern_rect(const FillPattern& fill, Distance x, Distance y, Distance w, Distance h,
                                           double repeats) {
-  Op op;
-  op.kind = Kind::rectangle;
-  op.x = x;
-  op.y = y;
-  op.width = w;
-  op.height = h;
-  op.fill = keep(fill);
-  op.argb = fill.argb();
+  check_finite({x, y, w, h});
+  if (!std::isfinite(repeats)) error("Invalid drawing coordinate: %s", Any(repeats));
+  Op op{Kind::fill_rect, px_x(x), px_y(y), w.metres / metres_per_px, h.metres / metres_per_px, fill.argb()};
+  op.fill = Ref<FillPattern>(const_cast<FillPattern*>(&fill));
   op.repeats = repeats;
   ops_.push_back(std::move(op));
 }
 
-void RecordingRenderer::do_draw_line(Distance x1, Distance y1, Distance x2, Distance y2, const FillPattern& fill,
-                                     Distance t) {
-  Op op;
-  op.kind = Kind::line;
-  op.x = x1;
-  op.y = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  op.thickness = t;
-  op.fill = keep(fill);
-  op.argb = fill.argb();
-  ops_.push_back(std::move(op));
+std::size_t RecordingRenderer::count(Kind k) const {
+  std::size_t n = 0;
+  for (auto& op : ops_) n += op.kind == k;
+  return n;
 }
 
-void RecordingRenderer::do_draw_pixmap(Distance x, Distance y, const Pixmap& pixmap) {
-  Op op;
-  op.kind = Kind::pixmap;
-  op.x = x;
-  op.y = y;
-  op.width = Distance{pixmap.width() * pixel_size().metres};
-  op.height = Distance{pixmap.height() * pixel_size().metres};
-  op.pixmap = Ref<Pixmap>(const_cast<Pixmap*>(&pixmap));
-  ops_.push_back(std::move(op));
+const Ref<FillPattern>& standard_empty_fill() {
+  static const Ref<FillPattern> f = make<FillPattern>(std::uint32_t{0});
+  return f;
+}
+const Ref<FillPattern>& standard_fill() {
+  static const Ref<FillPattern> f = make<FillPattern>(std::uint32_t{0xFFFFFFFF});
+  return f;
+}
+const Ref<FillPattern>& standard_selection_fill() {
+  static const Ref<FillPattern> f = make<FillPattern>(std::uint32_t{0xFF3875D7});
+  return f;
+}
+const Ref<FillPattern>& standard_selection_color() {
+  static const Ref<FillPattern> f = make<FillPattern>(std::uint32_t{0xFFFFFFFF});
+  return f;
 }
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #include "platform/core/Message.h"
 #include "platform/gui-base/Input.h"
 #include "platform/gui-base/TestHooks.h"
+#include "platform/graphics/Renderer2d.h"
 
 namespace orvo {
 
@@ -235,6 +236,15 @@ EventTarget::HandlerId EventHandler::attach_to(EventTarget& t) const {
   return t.add_event_handler([fn, matches, target](Event& e) {
     if (matches(e)) fn(e, *target);
   }, event_class_);
+}
+
+void Graphic::draw(Renderer2d& r) {
+  // A child drawn may change the tree (a lazy label); hold the children for the walk.
+  const std::vector<Ref<Graphic>> children = children_;
+  for (const auto& c : children) {
+    OriginShift shift(r, c->x(), c->y());
+    c->draw(r);
+  }
 }
 
 }  // namespace orvo

@@ -21,6 +21,7 @@
 namespace orvo {
 
 class Graphic;
+class Renderer2d;
 
 // Options of the base toolkit. Nonlocal ones are inherited from graphical ancestors.
 namespace opt {
@@ -166,6 +167,10 @@ public:
   bool contains_point(Distance x, Distance y) const { return bounds_.contains(x, y); }
   // Converts a point from this graphic's coordinates to to's. False when they share no root.
   bool transform_coordinates(Distance& x, Distance& y, const Graphic& to) const;
+
+  // Draws the graphic with the renderer's origin at the graphic's origin. The base draws the children,
+  // each with the origin moved to its position.
+  virtual void draw(Renderer2d& r);
 
   // Requests, counted for tests.
   virtual void request_draw() { ++draw_requests_; }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
+#include "platform/graphics/Renderer2d.h"
 
 namespace orvo {
 
@@ -50,5 +51,7 @@ Ref<Label> to_label(const Any& v) {
   if (auto* g = v.as<Graphic>()) return make<Label>(Ref<Graphic>(g));
   throw_cast_error(v, Type::of_class<Label>());
 }
+
+void TextGraphic::draw(Renderer2d& r) { r.draw_text(text_, Distance{}, Distance{}, get_option(opt::color)); }
 
 }  // namespace orvo

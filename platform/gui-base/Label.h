@@ -13,6 +13,8 @@ public:
   String get_text() const override { return text_; }
   const String& text_value() const { return text_; }
   void set_text(String t) { text_ = std::move(t); request_layout(); }
+  // The text at the origin, in the `color` in effect.
+  void draw(Renderer2d& r) override;
 
 private:
   String text_;

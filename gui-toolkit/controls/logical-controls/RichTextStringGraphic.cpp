@@ -144,8 +144,8 @@ void render_horizontal_dashed_line(Renderer2d& renderer, Distance x, Distance y,
   const long n = width.metres <= 0 ? 0 : width.metres <= p ? 1 : std::lround(width.metres / p);
   // A line of no pixels draws nothing.
   if (n == 0) return;
-  renderer.fill_rectangle(x, Distance{y.metres - p}, Distance{n * p}, Distance{p}, *get_dashed_line_fill_pattern(),
-                          static_cast<double>(n) / dashed_line_pattern_width);
+  renderer.fill_pattern_rect(*get_dashed_line_fill_pattern(), x, Distance{y.metres - p}, Distance{n * p}, Distance{p},
+                             static_cast<double>(n) / dashed_line_pattern_width);
 }
 
 // ---- LineTable ------------------------------------------------------------------------------------------
@@ -752,7 +752,7 @@ Distance RichTextStringGraphic::draw_run_on_line(Distance x, Distance baseline, 
   // The background first: what is drawn after it (dashed line, text, lines) stays visible.
   if (selection) {
     auto bg = highlight_background();
-    renderer.fill_rectangle(x, lm.top(), Distance{w}, Distance{lm.ascent.metres + lm.descent.metres}, *bg->fill_pattern());
+    renderer.fill_pattern_rect(*bg->fill_pattern(), x, lm.top(), Distance{w}, Distance{lm.ascent.metres + lm.descent.metres});
   }
   if (underline_ranges_) {
     const auto& r = *underline_ranges_;
@@ -769,11 +769,11 @@ Distance RichTextStringGraphic::draw_run_on_line(Distance x, Distance baseline, 
   // Tab stops count from the line's left edge, as in layout and hit testing.
   render_tabbed_string(renderer, x, baseline, s, font.get(), color.get(), start, end - start, Distance{0});
   if (look.underline)
-    renderer.fill_rectangle(x, Distance{baseline.metres + renderer.font_underline_position().metres}, Distance{w},
-                            renderer.font_underline_thickness(), *color);
+    renderer.fill_pattern_rect(*color, x, Distance{baseline.metres + renderer.font_underline_position().metres},
+                               Distance{w}, renderer.font_underline_thickness());
   if (look.line_through)
-    renderer.fill_rectangle(x, Distance{baseline.metres - renderer.font_ascent().metres / 3}, Distance{w},
-                            renderer.font_underline_thickness(), *color);
+    renderer.fill_pattern_rect(*color, x, Distance{baseline.metres - renderer.font_ascent().metres / 3}, Distance{w},
+                               renderer.font_underline_thickness());
   return Distance{x.metres + w};
 }
 

@@ -30,6 +30,7 @@
 
 #include "gui-toolkit/controls/logical-controls/RichTextStringDataModel.h"
 #include "platform/controls-helpers/BaseStringGraphic.h"
+#include "platform/graphics/Pixmap.h"
 #include "platform/graphics/Renderer2d.h"
 #include "platform/gui-base/DisplayContext.h"
 #include "platform/util/Observer.h"
@@ -180,7 +181,7 @@ public:
   // --- drawing
   // The whole text, then the highlighted stretch again as selected. A highlight outside the text raises
   // "Highlight region is invalid: %1!s!-%2!s! (max is %3!s!)" before anything is drawn.
-  void draw(Renderer2d& renderer);
+  void draw(Renderer2d& renderer) override;
   void draw_range(int start, int limit, const DisplayContext& dc, Renderer2d& renderer, bool selection);
   Distance draw_range_on_line(Distance x, Distance baseline, const DisplayContext& dc, Renderer2d& renderer, int start,
                               int end, int line, bool selection);

@@ -347,6 +347,8 @@ void RecordGrid::set_base_columns_impl(std::vector<Ref<BaseRecordGridColumn>> co
     if (top->grid() && top->grid() != this && top->grid()->lists(*top)) error(other_grid_message);
   }
   column_change_pending_ = true;
+  // Selected columns would name columns of the old array.
+  if (initialized_ && column_selection_enabled()) select_nothing();
   previous_frozen_row_count_ = frozen_row_count_;
   previous_frozen_col_count_ = frozen_column_count_;
   previous_frozen_row_start_ = frozen_row_start_;

@@ -36,7 +36,9 @@ void BaseTextField::on_editable_changed(const Any&) {
 }
 
 Ref<StringDataModel> BaseTextField::create_data_model(const Any& value) {
-  return StringDataModel::create(value.is_null() ? String() : value.as_string());
+  // What the value setter stores (the one-line fields keep the first line), so that construction finds it
+  // there and records no undo item; a value of another type is refused by the setter.
+  return StringDataModel::create(value.holds<String>() ? normalize_value(value.as_string()) : String());
 }
 
 void BaseTextField::set_value(const String& v0) {

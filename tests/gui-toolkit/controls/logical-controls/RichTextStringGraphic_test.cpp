@@ -182,14 +182,17 @@ TEST_F(Queries, BadInputIsRefusedClearly) {
 
 using Drawing = Fixture;
 
+// The recording renderer keeps pixels of 1/96 in: back to units.
+double op_u(double px) { return px * (0.0254 / 96) / U; }
+
 std::string describe(const RecordingRenderer::Op& op) {
-  auto n = [](Distance d) { return std::to_string(static_cast<long>(std::lround(in_u(d)))); };
+  auto n = [](double px) { return std::to_string(static_cast<long>(std::lround(op_u(px)))); };
   switch (op.kind) {
-    case RecordingRenderer::Kind::string:
-      return "text " + String(op.text).to_utf8() + " @" + n(op.x) + "," + n(op.y) + " " + String(FillPattern(op.argb).to_hex()).to_utf8();
-    case RecordingRenderer::Kind::rectangle:
+    case RecordingRenderer::Kind::text:
+      return "text " + op.text.to_utf8() + " @" + n(op.x) + "," + n(op.y) + " " + make<FillPattern>(op.argb)->to_hex().to_utf8();
+    case RecordingRenderer::Kind::fill_rect:
       return std::string(dynamic_cast<PixmapFillPattern*>(op.fill.get()) ? "dashes" : "rect") + " @" + n(op.x) + "," +
-             n(op.y) + " " + n(op.width) + "x" + n(op.height);
+             n(op.y) + " " + n(op.w) + "x" + n(op.h);
     default: return "other";
   }
 }
@@ -202,7 +205,10 @@ TEST_F(Drawing, AHighlightedUnderlinedTabbedLine) {
   g->set_highlight_start(2);
   g->set_highlight_limit(3);
   g->set_underline_ranges(std::vector<int>{2, 3});
-  auto r = make<RecordingRenderer>(metrics, u(1));
+  RecordingRenderer rr;
+  rr.set_metrics(metrics);
+  rr.set_pixel_size(u(1));
+  auto* r = &rr;
   g->draw(*r);
   std::vector<std::string> seen;
   for (auto& op : r->ops()) seen.push_back(describe(op));
@@ -225,7 +231,9 @@ TEST_F(Drawing, AHighlightedUnderlinedTabbedLine) {
 
 TEST_F(Drawing, HighlightOutsideTheTextIsRefusedBeforeDrawing) {
   auto g = graphic(u"abc", 100);
-  auto r = make<RecordingRenderer>(metrics, u(1));
+  RecordingRenderer rr;
+  rr.set_metrics(metrics);
+  auto* r = &rr;
   for (auto [s, l] : std::vector<std::pair<int, int>>{{-1, 2}, {1, 4}}) {
     g->set_highlight_start(s);
     g->set_highlight_limit(l);
@@ -245,14 +253,16 @@ TEST_F(Drawing, HighlightOutsideTheTextIsRefusedBeforeDrawing) {
 }
 
 TEST_F(Drawing, DashedLineRoundsToWholePixels) {
-  auto r = make<RecordingRenderer>(metrics, u(2));
+  RecordingRenderer rr;
+  rr.set_pixel_size(u(2));
+  auto* r = &rr;
   render_horizontal_dashed_line(*r, u(0), u(10), u(1));   // half a pixel: one pixel
   render_horizontal_dashed_line(*r, u(0), u(10), u(13));  // 6.5 pixels: 7 (away from zero)
   render_horizontal_dashed_line(*r, u(0), u(10), u(0));   // nothing
   ASSERT_EQ(r->ops().size(), 2u);
-  EXPECT_EQ(in_u(r->ops()[0].width), 2);
-  EXPECT_EQ(in_u(r->ops()[0].y), 8);
-  EXPECT_EQ(in_u(r->ops()[1].width), 14);
+  EXPECT_NEAR(op_u(r->ops()[0].w), 2, 1e-9);
+  EXPECT_NEAR(op_u(r->ops()[0].y), 8, 1e-9);
+  EXPECT_NEAR(op_u(r->ops()[1].w), 14, 1e-9);
   EXPECT_DOUBLE_EQ(r->ops()[1].repeats, 7.0 / 6);
   auto* p = dynamic_cast<PixmapFillPattern*>(r->ops()[0].fill.get());
   ASSERT_TRUE(p);
