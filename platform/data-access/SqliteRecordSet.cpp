@@ -333,9 +333,14 @@ void SqliteRecordSet::keep(SqliteRecord& r, bool with_values) const {
 
 void SqliteRecordSet::load(const SqliteRecord& r) const {
   auto i = static_cast<std::size_t>(r.index_);
+  // Reads that walk the records take their neighbours along, a page at a time; a read far from the last
+  // one (a sorted or filtered view jumps about the set) takes its own row only.
+  bool walking = last_read_ != SIZE_MAX && i + kPage >= last_read_ && i <= last_read_ + kPage;
+  last_read_ = i;
   std::size_t begin = i - i % kPage, end = std::min(slots_.size(), begin + kPage);
-  if (keyed_) load_rows(begin, end);
-  else load_query_rows(begin, end);
+  if (!keyed_) load_query_rows(begin, end);
+  else if (walking) load_rows(begin, end);
+  else load_rows(i, i + 1);
   auto& rec = const_cast<SqliteRecord&>(r);
   if (!rec.values_) {
     // The row went from the file behind the set's back: it reads as nulls until the set is reloaded.

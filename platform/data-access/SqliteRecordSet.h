@@ -16,7 +16,8 @@
 // columns are not written. NOT NULL makes the field not nullable; a generated column is not modifiable.
 //
 // Records. The set keeps each row's key (its rowid) in the set's order, and the values of at most
-// `cache-size` records, read a page of neighbouring rows at a time; a record object lives while someone
+// `cache-size` records, read a page of neighbouring rows at a time while reads walk the set and one row
+// at a time while they jump about it; a record object lives while someone
 // holds it and the set keeps it at least until `cache-size` further records have been read. A table opens
 // in rowid order. A record inserted at an index keeps that place until the set is reloaded.
 //
@@ -31,6 +32,7 @@
 // back through), a view, and a table without a rowid.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <unordered_set>
@@ -164,6 +166,7 @@ private:
   mutable std::vector<Slot> slots_;
   mutable std::deque<CacheEntry> cache_;
   mutable std::uint64_t generation_ = 0;
+  mutable std::size_t last_read_ = SIZE_MAX;  // the index the last load was for
   std::unordered_set<SqliteRecord*> deleted_;  // deleted records still alive, which name this set
 
   mutable sqlite::Statement select_range_, select_one_, cursor_;
