@@ -4,6 +4,7 @@
 
 #include "platform/core/Message.h"
 #include "platform/gui-base/GuiErrors.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -38,7 +39,7 @@ Record& DisplayedRecords::get(std::ptrdiff_t i) const {
 }
 
 const RecordFields& DisplayedRecords::fields() const {
-  static const Ref<RecordFields> none(new RecordFields());
+  static const Ref<RecordFields> none = make<RecordFields>();
   return source_ ? source_->fields() : *none;
 }
 
@@ -295,9 +296,12 @@ Ref<Command> RecordSetDisplay::create_command(const String& name) {
   else if (name == String("move-next")) kind = K::next;
   else if (name == String("move-last")) kind = K::last;
   else return nullptr;
-  Ref<RecordSetDisplayMoveCommand> c(new RecordSetDisplayMoveCommand(name, *this, kind));
+  auto c = make<RecordSetDisplayMoveCommand>(name, *this, kind);
   move_commands_.push_back(c);
   return c;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(CurrentRecordChanged);
 
 }  // namespace orvo

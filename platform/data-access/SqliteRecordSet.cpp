@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/core/Message.h"
@@ -615,6 +616,65 @@ void SqliteRecordSet::remove(SqliteRecord& r) {
   if (batch_transaction_) snapshot_.deleted.push_back(held);
   renumber_from(i);
   announce(make<RecordRemoved>(static_cast<int>(i), held));
+}
+
+void SqliteRecordSet::delete_records(const std::vector<Ref<Record>>& records) {
+  if (records.empty()) return;
+  check_modifiable();
+  Ref<SqliteRecordSet> keep_set(this);
+  std::vector<Ref<SqliteRecord>> doomed;
+  for (auto& r : records) {
+    auto* s = dynamic_cast<SqliteRecord*>(r.get());
+    if (!s || s->set_ != this) raise<DataException>("The record belongs to another record set.");
+    if (s->deleted()) raise<DataException>("The record has been deleted.");
+    if (std::find(doomed.begin(), doomed.end(), s) == doomed.end()) doomed.emplace_back(s);
+  }
+  for (auto& r : doomed)
+    if (!r->values_) load(*r);
+  std::size_t done = 0;
+  std::optional<DataException> failure;
+  begin_write();
+  for (; done < doomed.size(); ++done) {
+    try {
+      delete_.bind_int64(1, doomed[done]->key_);
+      delete_.step();
+      bool gone = sqlite3_changes(db_.handle()) > 0;
+      delete_.reset();
+      if (!gone) raise<DataException>("The record is no longer in the database.");
+    } catch (const DataException& e) {
+      delete_.reset();
+      failure = e;
+      break;
+    }
+  }
+  if (failure && (batch_transaction_ || !db_.in_transaction())) {
+    abandon_write();  // the batch goes back, or SQLite ended the transaction itself: nothing was deleted
+    throw *failure;
+  }
+  try {
+    finish_write();
+  } catch (...) {
+    abandon_write();
+    throw;
+  }
+  if (done > 0) {
+    std::vector<char> gone(slots_.size(), 0);
+    for (std::size_t k = 0; k < done; ++k) {
+      SqliteRecord& r = *doomed[k];
+      gone[static_cast<std::size_t>(r.index_)] = 1;
+      r.index_ = -1;
+      r.pinned_ = true;
+      deleted_.insert(&r);
+      if (batch_transaction_) snapshot_.deleted.push_back(doomed[k]);
+    }
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < slots_.size(); ++from)
+      if (!gone[from]) slots_[to++] = slots_[from];
+    slots_.resize(to);
+    renumber_from(0);
+    announce(make<RecordSetChanged>());
+  }
+  if (failure) throw *failure;
 }
 
 void SqliteRecordSet::renumber_from(std::size_t i) {

@@ -85,6 +85,10 @@ public:
   void add_field(Ref<RecordField> field) override;
   // Drops the field's column from the table.
   void remove_field(const String& name) override;
+  // One DELETE per record in one transaction, and one RecordSetChanged. When a deletion fails, those
+  // before it stay deleted (in a batch, the batch is rolled back as for any failed write) and the failure
+  // passes.
+  void delete_records(const std::vector<Ref<Record>>& records) override;
   // Reads the keys again: rows gone from the file are deleted records, new rows are new records.
   void reload() override;
 

@@ -1,5 +1,7 @@
 #include "platform/graphics/FillPattern.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -227,8 +229,9 @@ String FillPattern::to_hex() const {
 }
 
 bool FillPattern::equals(const Object& other) const {
+  // Of one class only: a gradient is no solid colour, whatever colour it starts with.
   auto* o = dynamic_cast<const FillPattern*>(&other);
-  return o && o->argb_ == argb_;
+  return o && typeid(*o) == typeid(*this) && o->argb_ == argb_;
 }
 
 }  // namespace orvo

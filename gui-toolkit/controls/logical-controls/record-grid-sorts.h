@@ -25,6 +25,7 @@ public:
   const std::vector<FieldSortSpec>& field_sort_specs() const { return specs_; }
 
 private:
+  friend struct ::orvo::Construct;
   explicit RecordGridInternalRecordSort(std::vector<FieldSortSpec> specs);
   std::vector<FieldSortSpec> specs_;
 };

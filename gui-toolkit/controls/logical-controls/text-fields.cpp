@@ -4,6 +4,7 @@
 #include "platform/keyboard/SoftKeyboard.h"
 #include "platform/util/StringBoundaryLocator.h"
 #include "package-frame/Names.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -36,7 +37,9 @@ void BaseTextField::on_editable_changed(const Any&) {
 }
 
 Ref<StringDataModel> BaseTextField::create_data_model(const Any& value) {
-  return StringDataModel::create(value.is_null() ? String() : value.as_string());
+  // What the value setter stores (the one-line fields keep the first line), so that construction finds it
+  // there and records no undo item; a value of another type is refused by the setter.
+  return StringDataModel::create(value.holds<String>() ? normalize_value(value.as_string()) : String());
 }
 
 void BaseTextField::set_value(const String& v0) {
@@ -223,5 +226,10 @@ void TextDisplay::set_value(const String& v) {
 Ref<Graphic> TextDisplay::create_default_ui_object() {
   return create_default_ui_object_for<TextDisplay, PlaceholderTextDisplayUI>();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(TextField);
+ORVO_CLASS(PasswordField);
+ORVO_CLASS(TextDisplay);
 
 }  // namespace orvo

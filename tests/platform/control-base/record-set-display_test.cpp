@@ -40,9 +40,9 @@ Ints ids(const RecordSet& s) {
   return out;
 }
 
-Ref<RecordSort> by_age(bool ascending = true) { return Ref<RecordSort>(new FieldRecordSort({{"age", ascending}})); }
+Ref<RecordSort> by_age(bool ascending = true) { return make<FieldRecordSort>(std::vector<FieldOrder>{{"age", ascending}}); }
 Ref<RecordFilter> even_age() {
-  return Ref<RecordFilter>(new RecordFilter([](const Record& r) { return r.get("age").as_int() % 2 == 0; }));
+  return make<RecordFilter>(std::function<bool(const Record&)>([](const Record& r) { return r.get("age").as_int() % 2 == 0; }));
 }
 
 struct RecordSetDisplayTest : ::testing::Test {

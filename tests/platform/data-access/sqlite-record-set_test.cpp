@@ -384,3 +384,24 @@ TEST(SqliteRecordSet, ReloadFollowsOtherConnections) {
   EXPECT_TRUE(bob->deleted());
   EXPECT_TRUE(bob->get("name").equals("bob"));  // a deleted record keeps the values it had read
 }
+
+TEST(SqliteRecordSet, DeletingManyRecordsAtOnce) {
+  std::string path = make_db("many", std::string(kPeople) +
+                                         "CREATE TABLE keep(p INTEGER REFERENCES people(id));"
+                                         "INSERT INTO keep VALUES (3);");
+  auto set = open_table(path, "people");
+  sqlite3_exec(set->connection(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  set->append({Any(), "dee"});
+  EventLog log;
+  log.attach(*set);
+  Ref<Record> ann(&set->get(0)), bob(&set->get(1)), cy(&set->get(2)), dee(&set->get(3));
+  set->delete_records({dee, ann});
+  EXPECT_EQ(log.events, std::vector<std::string>{"RecordSetChanged -1"});
+  EXPECT_EQ(rows_of(*set), (std::vector<std::string>{"2|bob|b|20", "3|cy|c|30"}));
+  EXPECT_TRUE(ann->deleted());
+  EXPECT_EQ(set->index_of(*cy), 1);
+  // cy is still referred to: bob goes, cy stays, the failure passes.
+  EXPECT_EQ(raised([&] { set->delete_records({bob, cy}); }), "FOREIGN KEY constraint failed");
+  EXPECT_EQ(rows_of(*set), std::vector<std::string>{"3|cy|c|30"});
+  EXPECT_EQ(RawDb(path).rows("SELECT id FROM people"), std::vector<std::string>{"3"});
+}
