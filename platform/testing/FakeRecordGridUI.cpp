@@ -73,7 +73,11 @@ RecordGridCell* FakeRecordGridUI::get_cell_at(Record& record, RecordGridColumn& 
   auto& cols = g->columns();
   auto it = std::find_if(cols.begin(), cols.end(), [&](auto& c) { return c.get() == &column; });
   if (it == cols.end()) return nullptr;
-  return get_cell_at_index(g->records().index_of(record), static_cast<int>(it - cols.begin()));
+  // Only the shown rows can hold the record: look there, not through the whole record list.
+  int rows = columns_ ? static_cast<int>(shown_.size()) / columns_ : 0;
+  for (int r = first_row_; r < first_row_ + rows; ++r)
+    if (&g->records().get(r) == &record) return get_cell_at_index(r, static_cast<int>(it - cols.begin()));
+  return nullptr;
 }
 
 void FakeRecordGridUI::reveal_index(int row_index, int) {
