@@ -16,31 +16,90 @@ int index_of_column(const RecordGrid& g, const RecordGridColumn* c) {
 }
 
 // The cell for a record and column: the UI's, else one bound for the purpose (one per column, kept for
-// the whole copy or paste, so binding costs once per column).
+// the whole copy or paste, so binding costs once per column). A purpose cell sets no option of its own, so
+// what it would look up is looked up once per column: where the column's specs are null, its text and its
+// writes go straight through the field's domain, as the cell's own would.
 class CellSource {
 public:
-  explicit CellSource(RecordGrid& g) : grid_(g), ui_(g.ui()), spare_(g.columns().size()) {}
+  explicit CellSource(RecordGrid& g) : grid_(g), ui_(g.ui()), plans_(g.columns().size()) {}
   ~CellSource() {
-    for (auto& c : spare_)
-      if (c) c->set_column(nullptr);
+    for (auto& p : plans_)
+      if (p.cell) p.cell->set_column(nullptr);
   }
-  RecordGridCell* cell(int row, int column) {
-    RecordGridColumn& col = *grid_.columns()[column];
-    if (ui_)
-      if (RecordGridCell* c = ui_->get_cell_at(grid_.records().get(row), col)) return c;
-    auto& s = spare_[column];
-    if (!s) {
-      s = make<RecordGridCell>();
-      s->set_column(&col);
+  // The UI's cell, or null.
+  RecordGridCell* ui_cell(int row, int column) {
+    return ui_ ? ui_->get_cell_at(grid_.records().get(row), *grid_.columns()[column]) : nullptr;
+  }
+  String text(int row, int column) {
+    if (RecordGridCell* c = ui_cell(row, column)) return c->get_formatted_data().text;
+    Plan& p = plan(column);
+    if (!p.field || !p.format_spec.is_null()) {
+      p.cell->set_record_index(row);
+      return p.cell->get_formatted_data().text;
     }
-    s->set_record_index(row);
-    return s.get();
+    Any v = grid_.records().get(row).get_at(p.field_index);
+    return v.is_null() ? String() : p.field->domain().format(v);
+  }
+  // Writes text as the cell would (skipping a cell that is not enabled and editable); false when nothing
+  // was written. Failures of the one cell are swallowed.
+  bool write(int row, int column, std::u16string_view text) {
+    try {
+      if (RecordGridCell* c = ui_cell(row, column)) return write_through(*c, text);
+      Plan& p = plan(column);
+      if (!p.field || !p.parse_spec.is_null() || !p.editable) {
+        p.cell->set_record_index(row);
+        return write_through(*p.cell, text);
+      }
+      Record& r = grid_.records().get(row);
+      String trimmed = trim_cell_text(String(text));
+      Any value;
+      if (trimmed.empty() && p.field->nullable()) {
+        if (!r.get_at(p.field_index).is_null()) {
+          try {
+            value = p.field->domain().parse(trimmed);
+          } catch (const ValidationException&) {
+          }
+        }
+      } else {
+        value = p.field->domain().parse(trimmed);  // a ValidationException skips the cell
+      }
+      r.set_at(p.field_index, value);
+      return true;
+    } catch (...) {
+      return false;
+    }
   }
 
 private:
+  struct Plan {
+    Ref<RecordGridCell> cell;
+    RecordField* field = nullptr;
+    int field_index = -1;
+    Any format_spec, parse_spec;
+    bool editable = false;
+  };
+  Plan& plan(int column) {
+    Plan& p = plans_[column];
+    if (p.cell) return p;
+    RecordGridColumn& col = *grid_.columns()[column];
+    p.cell = make<RecordGridCell>();
+    p.cell->set_column(&col);
+    p.field = col.field();
+    p.field_index = p.field ? grid_.records().fields().find(p.field->name()) : -1;
+    if (p.field_index < 0) p.field = nullptr;
+    p.format_spec = p.cell->column_option(RecordGridOptions::format_spec_option);
+    p.parse_spec = p.cell->column_option(RecordGridOptions::parse_spec_option);
+    p.editable = p.cell->column_option_bool(RecordGridOptions::editable_option) && p.cell->get_bool(opt::enabled);
+    return p;
+  }
+  static bool write_through(RecordGridCell& c, std::u16string_view text) {
+    if (!c.get_bool(opt::enabled) || !c.column_option_bool(RecordGridOptions::editable_option)) return false;
+    return !c.update_data(Any(String(text)));
+  }
+
   RecordGrid& grid_;
   RecordGridUI* ui_;
-  std::vector<Ref<RecordGridCell>> spare_;
+  std::vector<Plan> plans_;
 };
 
 // Exactly one kind of selection (records, columns, each region counting as one), or a full selection.
@@ -50,7 +109,6 @@ bool copy_rule(RecordGrid& g) {
   return kinds == 1 || s->full_selection();
 }
 
-String text_of(CellSource& cells, int row, int column) { return cells.cell(row, column)->get_formatted_data().text; }
 
 }  // namespace
 
@@ -71,18 +129,25 @@ String record_grid_copy_text(RecordGrid& g) {
   CellSource cells(g);
   std::u16string out;
   bool first_row = true;
+  bool reserved = false;
+  std::size_t row_total = 0;  // rows to be written, for reserving the text from the first row's length
   auto row_out = [&](int row, auto&& columns) {
     if (!first_row) out.push_back(u'\n');
-    first_row = false;
+    if (!first_row && !reserved) {
+      out.reserve(out.size() * row_total * 9 / 8);
+      reserved = true;
+    }
     bool first = true;
     columns([&](int c) {
       if (!first) out.push_back(u'\t');
       first = false;
-      out += text_of(cells, row, c).view();
+      out += cells.text(row, c).view();
     });
+    first_row = false;
   };
   switch (what) {
     case What::records:
+      row_total = s->records().size();
       for (int row : s->records()) {
         if (row < 0 || row >= n) continue;
         row_out(row, [&](auto&& put) { for (int c = 0; c < ncols; ++c) put(c); });
@@ -92,12 +157,14 @@ String record_grid_copy_text(RecordGrid& g) {
       std::vector<int> chosen;
       for (int c = 0; c < ncols; ++c)
         if (s->contains_column(*g.columns()[c])) chosen.push_back(c);
+      row_total = static_cast<std::size_t>(n);
       for (int row = 0; row < n; ++row) row_out(row, [&](auto&& put) { for (int c : chosen) put(c); });
       break;
     }
     case What::region: {
       auto& r = *s->regions().front();
       int last_row = std::min(n, r.first_row + r.row_count), last_col = std::min(ncols, r.first_column + r.column_count);
+      row_total = static_cast<std::size_t>(std::max(0, last_row - r.first_row));
       for (int row = r.first_row; row < last_row; ++row)
         row_out(row, [&](auto&& put) { for (int c = r.first_column; c < last_col; ++c) put(c); });
       break;
@@ -112,7 +179,7 @@ namespace {
 
 struct Triple {
   int row, column;
-  String text;
+  std::u16string_view text;  // within the pasted text
 };
 
 // The anchor of a paste, or false when there is none within the grid.
@@ -146,14 +213,9 @@ std::size_t perform_paste(RecordGrid& g, const std::vector<Triple>& triples) {
   CellSource cells(g);
   std::size_t written = 0;
   for (auto& t : triples) {
+    // Records looked up as they are now: a write may have changed them.
     if (t.row >= static_cast<int>(g.records().size()) || t.column >= static_cast<int>(g.columns().size())) continue;
-    RecordGridCell* c = cells.cell(t.row, t.column);
-    if (!c || !c->get_bool(opt::enabled) || !c->column_option_bool(RecordGridOptions::editable_option)) continue;
-    try {
-      if (!c->update_data(Any(t.text))) ++written;
-    } catch (...) {
-      // A failing cell is skipped; the next one is still written.
-    }
+    written += cells.write(t.row, t.column, t.text);  // a failing cell is skipped, the next one written
   }
   return written;
 }
@@ -180,7 +242,7 @@ std::size_t record_grid_paste_text(RecordGrid& g, const String& text) {
     while (column < ncols) {
       std::size_t tab = line.find(u'\t', fpos);
       auto field = line.substr(fpos, tab == std::u16string_view::npos ? std::u16string_view::npos : tab - fpos);
-      if (was_empty || s->contains_cell(row, column)) triples.push_back({row, column, String(field)});
+      if (was_empty || s->contains_cell(row, column)) triples.push_back({row, column, field});
       ++column;
       if (tab == std::u16string_view::npos) break;
       fpos = tab + 1;
