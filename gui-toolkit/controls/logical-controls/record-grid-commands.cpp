@@ -239,10 +239,11 @@ std::size_t record_grid_paste_text(RecordGrid& g, const String& text) {
     if (last && line.empty() && pos > 0) break;  // the text ended with LF: nothing more
     std::size_t fpos = 0;
     int column = start_column;
+    bool whole_row = was_empty || s->contains_record(row);  // every cell of a selected record is selected
     while (column < ncols) {
       std::size_t tab = line.find(u'\t', fpos);
       auto field = line.substr(fpos, tab == std::u16string_view::npos ? std::u16string_view::npos : tab - fpos);
-      if (was_empty || s->contains_cell(row, column)) triples.push_back({row, column, field});
+      if (whole_row || s->contains_cell(row, column)) triples.push_back({row, column, field});
       ++column;
       if (tab == std::u16string_view::npos) break;
       fpos = tab + 1;
