@@ -1,6 +1,7 @@
 #include "platform/data-access/MemoryRecordSet.h"
 
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -163,5 +164,9 @@ void MemoryRecordSet::clear() {
   records_.clear();
   announce(make<RecordSetChanged>());
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MemoryRecordSet, method("append", [](MemoryRecordSet& s, const std::vector<Any>& v) { return s.append(v); }),
+           method("size", &MemoryRecordSet::size), method("clear", &MemoryRecordSet::clear));
 
 }  // namespace orvo

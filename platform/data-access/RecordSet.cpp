@@ -1,6 +1,7 @@
 #include "platform/data-access/RecordSet.h"
 
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -65,5 +66,7 @@ void RecordSet::reload() { announce(make<RecordSetChanged>()); }
 void RecordSet::delete_records(const std::vector<Ref<Record>>& records) {
   for (auto& r : records) r->delete_();
 }
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RecordSetEvent);
 
 }  // namespace orvo

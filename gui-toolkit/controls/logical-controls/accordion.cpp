@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/accordion.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "platform/controls-helpers/OptionErrors.h"
 
@@ -30,5 +31,8 @@ Orientation TabAccordion::tab_orientation() const {
 void TabAccordion::set_tab_orientation(Orientation o) {
   set_option(tab_orientation_option, String(o == Orientation::horizontal ? "horizontal" : "vertical"));
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(TabAccordion);
 
 }  // namespace orvo

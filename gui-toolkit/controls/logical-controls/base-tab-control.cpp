@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/base-tab-control.h"
+#include "platform/core/ClassRegistry.h"
 
 #include <algorithm>
 #include <charconv>
@@ -263,5 +264,8 @@ Any BaseTabControl::get_test_property(const String& name) const {
   }
   return MultiUIControlFrame::get_test_property(name);
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(TabPane);
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/calendar-control.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "platform/gui-base/Background.h"
@@ -316,5 +317,8 @@ void install_calendar_control_defaults() {
   set(CalendarControl::selected_day_color_option, Any(FillPattern::from_string("white")));
 }
 }  // namespace logical_controls
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(CalendarControl);
 
 }  // namespace orvo

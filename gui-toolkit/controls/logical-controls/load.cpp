@@ -1,6 +1,7 @@
 #include "gui-toolkit/controls/logical-controls/load.h"
 
 #include "gui-toolkit/controls/logical-controls/RichTextStringDataModel.h"
+#include "gui-toolkit/controls/logical-controls/RichTextStringGraphic.h"
 #include "gui-toolkit/controls/logical-controls/calendar-control.h"
 #include "gui-toolkit/controls/logical-controls/date-field.h"
 #include "gui-toolkit/controls/logical-controls/progress-bar.h"
@@ -23,6 +24,7 @@ void initialize_package() {
   TextStyle::default_color = FillPattern::black();
   TextStyle::default_text_underline = false;
   TextStyle::default_text_line_through = false;
+  RichTextStringGraphic::initialize_class_variables();
 }
 
 }  // namespace orvo::logical_controls

@@ -1,4 +1,5 @@
 // Sections: the add parser | options and construction | the element lists | adding, placing, removing |
+#include "platform/core/ClassRegistry.h"
 // notes and test hooks
 #include "gui-toolkit/controls/logical-controls/menu-button.h"
 
@@ -234,5 +235,8 @@ Any MenuButton::test_run(const String& action, const std::vector<Any>& args) {
   select_menu_path(elements, args[0].as_string(), *this);
   return Any();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MenuButton);
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/multi-accordion.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "platform/controls-helpers/OptionErrors.h"
 
@@ -26,5 +27,8 @@ Orientation MultiTabAccordion::tab_orientation() const {
 void MultiTabAccordion::set_tab_orientation(Orientation o) {
   set_option(tab_orientation_option, String(o == Orientation::horizontal ? "horizontal" : "vertical"));
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MultiTabAccordion);
 
 }  // namespace orvo

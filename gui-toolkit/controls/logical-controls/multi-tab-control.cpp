@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/multi-tab-control.h"
+#include "platform/core/ClassRegistry.h"
 
 #include <algorithm>
 
@@ -77,5 +78,8 @@ Any MultiTabControl::test_run(const String& action, const std::vector<Any>& args
   }
   return BaseTabControl::test_run(action, args);
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MultiTabControl);
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/progress-bar.h"
+#include "platform/core/ClassRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,5 +172,8 @@ void ProgressBar::update_view(Immediate immediate) {
 Ref<Graphic> ProgressBar::create_default_ui_object() {
   return create_default_ui_object_for<ProgressBar, PlaceholderProgressBarUI>();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(ProgressBar, method("percent-complete", [](ProgressBar& b) { return b.percent_complete(); }));
 
 }  // namespace orvo

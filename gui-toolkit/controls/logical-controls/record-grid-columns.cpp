@@ -9,6 +9,7 @@
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -566,5 +567,9 @@ void RecordGrid::detach_all_columns() {
   base_columns_.clear();
   columns_.clear();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RecordGridColumn);
+ORVO_CLASS(RecordGridColumnGroup);
 
 }  // namespace orvo

@@ -10,6 +10,7 @@
 #include "platform/gui-base/Background.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -483,6 +484,9 @@ Any RecordGrid::get_test_property(const String& name) const {
   if (name == String("columns")) return static_cast<int>(columns_.size());
   return RecordSetDisplay::get_test_property(name);
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RecordGrid);
 
 }  // namespace orvo
 

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/single-tab-control.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "platform/core/Message.h"
 
@@ -113,5 +114,9 @@ Any SingleTabControl::test_run(const String& action, const std::vector<Any>& arg
   }
   return BaseTabControl::test_run(action, args);
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(SingleTabControl, method("show-next", [](SingleTabControl& c) { return c.show_next(); }),
+           method("show-previous", [](SingleTabControl& c) { return c.show_previous(); }));
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 // Sections: options | construction, domain and step | value | stepping | events | formatting, UI and
+#include "platform/core/ClassRegistry.h"
 // test hooks
 #include "gui-toolkit/controls/logical-controls/spin-control.h"
 
@@ -313,5 +314,9 @@ Any SpinControl::test_run(const String& action, const std::vector<Any>& args) {
   }
   return Any();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(SpinControl, method("increment", [](SpinControl& s) { s.increment(); }),
+           method("decrement", [](SpinControl& s) { s.decrement(); }));
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/tab-container.h"
+#include "platform/core/ClassRegistry.h"
 
 #include <array>
 
@@ -99,5 +100,8 @@ Any TabContainer::test_run(const String& action, const std::vector<Any>& args) {
   }
   return SingleTabControl::test_run(action, args);
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(TabContainer);
 
 }  // namespace orvo
