@@ -102,5 +102,55 @@ TEST_F(NavigationPanelTest, AFilterMarksTheCountAndAnEmptyDisplayDisablesTheFiel
   EXPECT_EQ(p->suffix_text().to_utf8(), nbsp + "of" + nbsp + "0" + nbsp);
 }
 
+// A display that notes when it is asked to take the focus back.
+struct FocusDisplay : RecordSetDisplay, ActiveTraversor {
+  int activations = 0;
+  bool become_active(bool) override { ++activations; return true; }
+};
+
+TEST_F(NavigationPanelTest, UsingTheBarGivesTheFocusBackToTheDisplay) {
+  auto d = make<FocusDisplay>(kw("record-source", numbers(20)));
+  auto p = make<RecordSetDisplayNavigationPanel>(kw("display", d));
+  d->set_current_index(0);
+  h.run_until_idle();
+  p->text_control().set_value(String("7"));
+  p->text_control().queue_event<ValueFinished>();
+  h.run_until_idle();
+  EXPECT_EQ(d->current_index(), 6);
+  EXPECT_EQ(d->activations, 1);
+  p->text_control().set_value(String("70"));  // rejected: the focus stays in the field
+  p->text_control().queue_event<ValueFinished>();
+  h.run_until_idle();
+  EXPECT_EQ(d->activations, 1);
+  EXPECT_EQ(p->text_control().value().to_utf8(), "7");
+
+  auto* box = dynamic_cast<Box*>(p->content());
+  auto& next = dynamic_cast<RSDMoveButton&>(*box->graphical_children()[3]);
+  auto action = make<Action>();
+  next.on_action(*action);
+  h.run_until_idle();
+  EXPECT_EQ(d->current_index(), 7);
+  EXPECT_TRUE(action->consumed());
+  EXPECT_EQ(d->activations, 2);
+  auto spent = make<Action>();  // an action already handled elsewhere runs no command
+  spent->consume();
+  next.on_action(*spent);
+  h.run_until_idle();
+  EXPECT_EQ(d->current_index(), 7);
+}
+
+TEST_F(NavigationPanelTest, ANewRecordSourceIsNotHeardButTheCurrentRecordIs) {
+  auto other = numbers(3);
+  grid->set_record_source(other);
+  h.run_until_idle();
+  grid->set_current_index(2);
+  h.run_until_idle();
+  EXPECT_EQ(field(), "3");
+  EXPECT_EQ(suffix(), nbsp + "of" + nbsp + "3" + nbsp);
+  set->append({99});  // the old source: still heard, and the bar shows the display as it is
+  h.run_until_idle();
+  EXPECT_EQ(suffix(), nbsp + "of" + nbsp + "3" + nbsp);
+}
+
 }  // namespace
 }  // namespace orvo
