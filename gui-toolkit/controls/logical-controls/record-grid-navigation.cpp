@@ -39,7 +39,7 @@ void RecordSetDisplayNavigationPanel::init(Args& args) {
   text_control_->on<PointerRelease>([](PointerRelease& e) { e.consume(); });
   size_holder_ = make<Frame>();
 
-  auto box = make<HBox>(kw("valign", 0.5), kw("vstretch?", true), kw("margin", px(1)));
+  auto box = box_ = make<HBox>(kw("valign", 0.5), kw("vstretch?", true), kw("margin", px(1)));
   Ref<RecordSetDisplayNavigationPanel> self(this);
   box->add(make<RSDMoveButton>(kw("panel", self), kw("name", "move-first")));
   box->add(make<RSDMoveButton>(kw("panel", self), kw("name", "move-previous")));
@@ -60,6 +60,25 @@ void RecordSetDisplayNavigationPanel::init(Args& args) {
     source_handler_ = source_->on<RecordSetEvent>([this](RecordSetEvent&) { synchronize(); });
   }
   synchronize();
+  size_controls_to_font();
+}
+
+const OptionKey& RecordSetDisplayNavigationPanel::font_size_handler_ = add_option_handler<RecordSetDisplayNavigationPanel>(
+    "font-size", OptionScope::nonlocal, &RecordSetDisplayNavigationPanel::on_font_size_changed);
+
+void RecordSetDisplayNavigationPanel::size_controls_to_font() {
+  Distance size{get_option(opt::font_size).as_distance().metres * 0.8};
+  for (auto& child : box_->graphical_children()) {
+    auto* control = dynamic_cast<MultiUIControlFrame*>(child.get());
+    if (!control || !control->ui_object()) continue;
+    Graphic* ui = control->ui_object()->ui_graphic();
+    if (!ui) continue;
+    ui->remove_option(opt::font_size);
+    ui->set_option(opt::font_size, size);
+  }
+  size_holder_->remove_option(opt::font_size);
+  size_holder_->set_option(opt::font_size, size);
+  text_control_->set_option(opt::width, Distance{size.metres * 5});
 }
 
 RecordSetDisplayNavigationPanel::~RecordSetDisplayNavigationPanel() {

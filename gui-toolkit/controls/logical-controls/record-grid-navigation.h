@@ -8,6 +8,7 @@
 #include "gui-toolkit/controls/logical-controls/text-fields.h"
 #include "platform/control-base/Dialog.h"
 #include "platform/control-base/RecordSetDisplay.h"
+#include "platform/gui-base/Box.h"
 
 namespace orvo {
 
@@ -27,6 +28,12 @@ public:
 private:
   void synchronize();
   void on_value_finished();
+  // The buttons, the field and the count at 0.8 of the panel's font size; the field five of them wide.
+  void size_controls_to_font();
+  void on_font_size_changed(const Any&) { if (box_) size_controls_to_font(); }
+  static const OptionKey& font_size_handler_;
+
+  Ref<HBox> box_;
 
   Ref<RecordSetDisplay> display_;
   Ref<TextField> text_control_;

@@ -102,6 +102,18 @@ TEST_F(NavigationPanelTest, AFilterMarksTheCountAndAnEmptyDisplayDisablesTheFiel
   EXPECT_EQ(p->suffix_text().to_utf8(), nbsp + "of" + nbsp + "0" + nbsp);
 }
 
+TEST_F(NavigationPanelTest, TheBarIsSizedToFourFifthsOfItsFont) {
+  auto check = [&](double points) {
+    double expected = pt(points).metres * 0.8;
+    EXPECT_NEAR(panel->text_control().get_option(opt::width).as_distance().metres, 5 * expected, 1e-9);
+    EXPECT_NEAR(button(0).ui_object()->ui_graphic()->get_option(opt::font_size).as_distance().metres, expected, 1e-9);
+  };
+  check(10);
+  panel->set_option(opt::font_size, pt(20));
+  h.run_until_idle();
+  check(20);
+}
+
 // A display that notes when it is asked to take the focus back.
 struct FocusDisplay : RecordSetDisplay, ActiveTraversor {
   int activations = 0;
