@@ -38,7 +38,7 @@ Record& DisplayedRecords::get(std::ptrdiff_t i) const {
 }
 
 const RecordFields& DisplayedRecords::fields() const {
-  static const Ref<RecordFields> none(new RecordFields());
+  static const Ref<RecordFields> none = make<RecordFields>();
   return source_ ? source_->fields() : *none;
 }
 
@@ -186,7 +186,7 @@ public:
 }  // namespace
 
 const Any& RecordSetDisplay::standard_key_spec() {
-  static const Any spec(Ref<Object>(new StandardKeySpec()));
+  static const Any spec(Ref<Object>(make<StandardKeySpec>()));
   return spec;
 }
 
@@ -295,7 +295,7 @@ Ref<Command> RecordSetDisplay::create_command(const String& name) {
   else if (name == String("move-next")) kind = K::next;
   else if (name == String("move-last")) kind = K::last;
   else return nullptr;
-  Ref<RecordSetDisplayMoveCommand> c(new RecordSetDisplayMoveCommand(name, *this, kind));
+  auto c = make<RecordSetDisplayMoveCommand>(name, *this, kind);
   move_commands_.push_back(c);
   return c;
 }

@@ -75,7 +75,12 @@ class RecordSetDisplay;
 class RecordSetDisplayMoveCommand : public Command {
 public:
   enum class Kind { first, previous, next, last };
+
+protected:
+  friend struct ::orvo::Construct;
   RecordSetDisplayMoveCommand(String name, RecordSetDisplay& d, Kind k) : Command(std::move(name)), display_(&d), kind_(k) {}
+
+public:
   bool enabled() const override;
   void execute() override;
   // The index the command moves to (-1 when none).
@@ -88,8 +93,12 @@ private:
 };
 
 class RecordSetDisplay : public MultiUIControlFrame {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   RecordSetDisplay();
+
+public:
   ~RecordSetDisplay() override;
   // Keywords: record-source, sort, filter, key-spec; the rest as MultiUIControlFrame::init.
   void init(Args& args) override;

@@ -32,7 +32,7 @@ void MemoryRecordSet::init(Args& args) {
   std::vector<Ref<RecordField>> fields;
   for (auto& v : args.positional()) fields.push_back(v.as_ref<RecordField>());
   args.positional().clear();
-  fields_ = Ref<RecordFields>(new RecordFields(std::move(fields)));
+  fields_ = make<RecordFields>(std::move(fields));
   modifiable_ = args.take_or("modifiable?", true).as_bool();
   RecordSet::init(args);
 }
@@ -119,7 +119,7 @@ void MemoryRecordSet::add_field(Ref<RecordField> field) {
   if (!field) raise<DataException>("A record set cannot take a null field.");
   std::vector<Ref<RecordField>> fields = fields_->vector();
   fields.push_back(field);
-  Ref<RecordFields> next(new RecordFields(std::move(fields)));  // raises on a second field of the name
+  auto next = make<RecordFields>(std::move(fields));  // raises on a second field of the name
   Any initial = field->initial_value();
   for (auto& r : records_) r->values_.push_back(initial);
   fields_ = next;
@@ -132,7 +132,7 @@ void MemoryRecordSet::remove_field(const String& name) {
   if (i < 0) raise<DataException>("No field named '%1!s!'.", name);
   std::vector<Ref<RecordField>> fields = fields_->vector();
   fields.erase(fields.begin() + i);
-  fields_ = Ref<RecordFields>(new RecordFields(std::move(fields)));
+  fields_ = make<RecordFields>(std::move(fields));
   for (auto& r : records_) r->values_.erase(r->values_.begin() + i);
   announce(make<RecordFieldsChanged>());
 }

@@ -10,7 +10,7 @@ namespace orvo {
 
 Ref<RecordSort> RecordSort::from_any(const Any& v) {
   if (auto s = v.as<RecordSort>()) return Ref<RecordSort>(s);
-  if (auto name = v.get_if<String>()) return Ref<RecordSort>(new FieldRecordSort({{*name, true}}));
+  if (auto name = v.get_if<String>()) return make<FieldRecordSort>(std::vector<FieldOrder>{{*name, true}});
   throw_cast_error(v, Type::of_class<RecordSort>());
 }
 
