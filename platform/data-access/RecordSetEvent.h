@@ -29,20 +29,10 @@ private:
   Ref<Record> record_;
 };
 
-class RecordAdded : public RecordSetEvent {
-  ORVO_MADE_BY_MAKE(RecordAdded)
-};
-class RecordRemoved : public RecordSetEvent {
-  ORVO_MADE_BY_MAKE(RecordRemoved)
-};
-class RecordModified : public RecordSetEvent {
-  ORVO_MADE_BY_MAKE(RecordModified)
-};
-class RecordFieldsChanged : public RecordSetEvent {
-  ORVO_MADE_BY_MAKE(RecordFieldsChanged)
-};
-class RecordSetChanged : public RecordSetEvent {
-  ORVO_MADE_BY_MAKE(RecordSetChanged)
-};
+class RecordAdded : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordAdded) };
+class RecordRemoved : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordRemoved) };
+class RecordModified : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordModified) };
+class RecordFieldsChanged : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordFieldsChanged) };
+class RecordSetChanged : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordSetChanged) };
 
 }  // namespace orvo

@@ -31,16 +31,10 @@ class Box : public Graphic {
 };
 
 // Children side by side; the layout itself belongs to a layout engine (tests lay out by hand).
-class HBox : public Box {
-  ORVO_MADE_BY_MAKE(HBox)
-};
-class VBox : public Box {
-  ORVO_MADE_BY_MAKE(VBox)
-};
+class HBox : public Box { ORVO_MADE_BY_MAKE(HBox) };
+class VBox : public Box { ORVO_MADE_BY_MAKE(VBox) };
 // Children on top of each other.
-class OverlayBox : public Box {
-  ORVO_MADE_BY_MAKE(OverlayBox)
-};
+class OverlayBox : public Box { ORVO_MADE_BY_MAKE(OverlayBox) };
 
 // A graphic with one content.
 class BaseFrame : public Graphic {
@@ -61,8 +55,6 @@ class BaseFrame : public Graphic {
 };
 
 // A BaseFrame with alignment and visibility (options `halign`, `valign`, `visible?`).
-class Frame : public BaseFrame {
-  ORVO_MADE_BY_MAKE(Frame)
-};
+class Frame : public BaseFrame { ORVO_MADE_BY_MAKE(Frame) };
 
 }  // namespace orvo

@@ -757,8 +757,7 @@ void RichTextStringDataModel::set_attribute(const String& key, const Any& value,
   const int limit = limit_.value_or(size());
   if (limit <= start || start >= size()) return;
   // Convert first, so that a value of the wrong type changes nothing.
-  TextStyle probe;
-  probe.set_attribute(a, value);
+  make<TextStyle>()->set_attribute(a, value);
   drop_rich_caches();
   styles_ = rich_runs::set_attribute_on_styles(a, value, start, limit, size(), std::move(styles_));
   notify_observers(Any(make<SetAttributeMessage>(key, value, start, limit)));

@@ -50,7 +50,11 @@ public:
   static bool default_text_underline;
   static bool default_text_line_through;
 
+protected:
+  friend struct ::orvo::Construct;
   TextStyle() = default;
+
+public:
   // make<TextStyle>(kw("index", 0), kw("font-weight", "bold")): the attributes given are set.
   void init(Args& args) override;
   // default-style: every attribute unset.
@@ -225,9 +229,12 @@ public:
 };
 
 class RichTextStringDataModel : public BufferedStringDataModel {
-public:
+protected:
+  friend struct ::orvo::Construct;
   RichTextStringDataModel() { styles_.push_back(TextStyle::default_style(0)); }
   explicit RichTextStringDataModel(const RichTextString& text);
+
+public:
   // make<RichTextStringDataModel>(rich text or String)
   void init(Args& args) override;
 
@@ -256,7 +263,7 @@ private:
 };
 
 class RichTextStringDataModelWritableRange : public StringDataModelWritableRange {
-public:
+  ORVO_MADE_BY_MAKE(RichTextStringDataModelWritableRange)
   // make<RichTextStringDataModelWritableRange>(model, anchor, point); the model must be a
   // RichTextStringDataModel, as for create.
   void init(Args& args) override;

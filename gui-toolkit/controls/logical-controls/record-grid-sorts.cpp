@@ -17,7 +17,7 @@ RecordGridInternalRecordSort::RecordGridInternalRecordSort(std::vector<FieldSort
     : FieldRecordSort(orders_of(specs)), specs_(std::move(specs)) {}
 
 Ref<RecordGridInternalRecordSort> RecordGridInternalRecordSort::from_fields_sort_specs(std::vector<FieldSortSpec> specs) {
-  return Ref<RecordGridInternalRecordSort>(new RecordGridInternalRecordSort(std::move(specs)));
+  return make<RecordGridInternalRecordSort>(std::move(specs));
 }
 
 void RecordGridColumnSort::init(Args& args) {

@@ -25,12 +25,13 @@ public:
   const std::vector<FieldSortSpec>& field_sort_specs() const { return specs_; }
 
 private:
+  friend struct ::orvo::Construct;
   explicit RecordGridInternalRecordSort(std::vector<FieldSortSpec> specs);
   std::vector<FieldSortSpec> specs_;
 };
 
 class RecordGridColumnSort : public RecordSort {
-public:
+  ORVO_MADE_BY_MAKE(RecordGridColumnSort)
   // make<RecordGridColumnSort>(column, ascending?). A column whose `sort-spec` is null raises "Cannot
   // create RecordGridColumnSort for column with null sort-spec."; a procedure spec is called with the
   // column; any other value goes through the conversion to RecordSort.

@@ -45,7 +45,7 @@ private:
 };
 
 class Scrollbar : public MultiUIControlFrame, public GridSizeWish {
-public:
+  ORVO_MADE_BY_MAKE(Scrollbar)
   // Local options.
   static const OptionKey& direction_option;              // "direction": "vertical" (default) or "horizontal"
   static const OptionKey& min_option;                    // "min", double, 0.0

@@ -38,7 +38,7 @@ struct ScrollElastic {
 
 // Fills the space beside the end of a scrollbar (or the corner, without one) in the scrollbar's colour.
 class CornerFill : public Box, public GridSizeWish {
-public:
+  ORVO_MADE_BY_MAKE(CornerFill)
   // Positional: the scroll box; keyword scrollbar (one of the box's scrollbars, or null); the rest as Box.
   void init(Args& args) override;
 
@@ -67,7 +67,7 @@ private:
 };
 
 class ScrollBox : public ViewportBox, public ScrollerInterface {
-public:
+  ORVO_MADE_BY_MAKE(ScrollBox)
   // Local options.
   static const OptionKey& hscroll_option;                   // "hscroll?", bool, true
   static const OptionKey& vscroll_option;                   // "vscroll?", bool, true

@@ -325,7 +325,7 @@ class BaseTextFieldUI;
 // The plain-text instance and its value rules.
 class BaseTextField
     : public BaseTextControlOf<StringValueControlFrame, StringUndoTarget, StringDataModel, StringDataModelWritableRange> {
-public:
+  ORVO_MADE_BY_MAKE(BaseTextField)
   using Core = BaseTextControlOf<StringValueControlFrame, StringUndoTarget, StringDataModel, StringDataModelWritableRange>;
 
   static const OptionKey& editable_option;  // "editable?", local, bool, true
@@ -367,7 +367,7 @@ private:
 };
 
 class TextField : public BaseTextField {
-public:
+  ORVO_MADE_BY_MAKE(TextField)
   static const OptionKey& halign_option;  // "halign", local, any, "origin"
   void init(Args& args) override;
   String style_element() const override { return style_element_or(*this, "TextField"); }
@@ -386,7 +386,7 @@ private:
 // clipboard never sees it, and its selection object and automation answer it masked. The form value is the clear text (a form
 // submits what was typed).
 class PasswordField : public BaseTextField {
-public:
+  ORVO_MADE_BY_MAKE(PasswordField)
   static const OptionKey& halign_option;
   void init(Args& args) override;
   char16_t echo_char() const { return echo_char_; }
@@ -418,7 +418,7 @@ private:
 
 // One read-only line.
 class TextDisplay : public StringValueControlFrame {
-public:
+  ORVO_MADE_BY_MAKE(TextDisplay)
   static const OptionKey& halign_option;
   void init(Args& args) override;
   String value() const override { return value_; }

@@ -48,9 +48,7 @@ private:
   BaseMenuPane* pane_ = nullptr;
 };
 
-class MenuSeparator : public Graphic {
-  ORVO_MADE_BY_MAKE(MenuSeparator)
-};
+class MenuSeparator : public Graphic { ORVO_MADE_BY_MAKE(MenuSeparator) };
 
 // menu-separator: a new separator.
 Ref<MenuSeparator> menu_separator();
