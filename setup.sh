@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libicu-dev libexpat1-dev clang
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libicu-dev libexpat1-dev liblua5.4-dev clang
           libclang-rt-14-dev python3 pkg-config)
 missing=()
 for p in "${packages[@]}"; do
@@ -28,3 +28,5 @@ jobs=$(nproc); if ((jobs > 8)); then jobs=8; fi
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 build/default/install/bin/orvo
+# Then an applet: a Lua script that makes and drives controls by name.
+build/default/install/bin/orvo run orvo://install/packages/orvo-apps-orvo examples/list-box.lua

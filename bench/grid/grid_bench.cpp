@@ -90,7 +90,7 @@ void BM_StableSortTwoColumns(benchmark::State& state) {
 
 void BM_ViewFilterHalf(benchmark::State& state) {
   auto v = view();
-  auto filter = make<RecordFilter>([](const Record& r) { return r.get_at(3).as_int() % 2 == 0; });
+  auto filter = make<RecordFilter>(std::function<bool(const Record&)>([](const Record& r) { return r.get_at(3).as_int() % 2 == 0; }));
   for (auto _ : state) {
     v->set_filter(filter);
     benchmark::DoNotOptimize(v->size());

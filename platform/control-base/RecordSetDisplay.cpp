@@ -4,6 +4,7 @@
 
 #include "platform/core/Message.h"
 #include "platform/gui-base/GuiErrors.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -299,5 +300,8 @@ Ref<Command> RecordSetDisplay::create_command(const String& name) {
   move_commands_.push_back(c);
   return c;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(CurrentRecordChanged);
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include "platform/core/Args.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -210,5 +211,12 @@ int StandardAnyDomain::compare_values(const Any& a, const Any& b) const {
   raise<DataException>("Cannot compare a value of type %1!s! with a value of type %2!s!.", a.type().name(),
                        b.type().name());
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(StandardIntDomain);
+ORVO_CLASS(StandardDoubleDomain);
+ORVO_CLASS(StandardStringDomain);
+ORVO_CLASS(StandardBoolDomain);
+ORVO_CLASS(StandardAnyDomain);
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "platform/data-access/MemoryRecordSet.h"
 
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -110,6 +111,25 @@ void MemoryRecordSet::remove(MemoryRecord& r) {
   announce(make<RecordRemoved>(static_cast<int>(i), keep));
 }
 
+void MemoryRecordSet::delete_records(const std::vector<Ref<Record>>& records) {
+  if (records.empty()) return;
+  check_modifiable();
+  Ref<MemoryRecordSet> keep_set(this);
+  std::vector<Ref<Record>> keep(records);  // a record leaving the set may hold its last reference here
+  std::size_t n = 0;
+  for (; n < records.size(); ++n) {
+    auto* m = dynamic_cast<MemoryRecord*>(records[n].get());
+    if (!m || m->set_ != this || m->deleted()) break;
+    m->index_ = -1;  // a record given twice is deleted by then, as it would be one by one
+  }
+  if (n > 0) {
+    std::erase_if(records_, [](const Ref<MemoryRecord>& r) { return r->index_ < 0; });
+    renumber_from(0);
+    announce(make<RecordSetChanged>());
+  }
+  for (std::size_t i = n; i < records.size(); ++i) records[i]->delete_();
+}
+
 void MemoryRecordSet::renumber_from(std::size_t i) {
   for (; i < records_.size(); ++i) records_[i]->index_ = static_cast<std::ptrdiff_t>(i);
 }
@@ -119,7 +139,7 @@ void MemoryRecordSet::add_field(Ref<RecordField> field) {
   if (!field) raise<DataException>("A record set cannot take a null field.");
   std::vector<Ref<RecordField>> fields = fields_->vector();
   fields.push_back(field);
-  auto next = make<RecordFields>(std::move(fields));  // raises on a second field of the name
+  Ref<RecordFields> next = make<RecordFields>(std::move(fields));  // raises on a second field of the name
   Any initial = field->initial_value();
   for (auto& r : records_) r->values_.push_back(initial);
   fields_ = next;
@@ -144,5 +164,9 @@ void MemoryRecordSet::clear() {
   records_.clear();
   announce(make<RecordSetChanged>());
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MemoryRecordSet, method("append", [](MemoryRecordSet& s, const std::vector<Any>& v) { return s.append(v); }),
+           method("size", &MemoryRecordSet::size), method("clear", &MemoryRecordSet::clear));
 
 }  // namespace orvo

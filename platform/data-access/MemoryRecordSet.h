@@ -47,6 +47,9 @@ class MemoryRecordSet : public RecordSet {
   void remove_field(const String& name) override;
   // Removes every record with one RecordSetChanged.
   void clear();
+  // In one pass, with one RecordSetChanged; from the first record that is not this set's or is deleted
+  // already, one by one through delete_.
+  void delete_records(const std::vector<Ref<Record>>& records) override;
 
 private:
   friend class MemoryRecord;

@@ -1,6 +1,7 @@
 #include "platform/data-access/RecordField.h"
 
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -45,5 +46,8 @@ RecordField* RecordFields::get_if_exists(const String& name) const {
   int i = find(name);
   return i < 0 ? nullptr : fields_[static_cast<std::size_t>(i)].get();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RecordField);
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "platform/data-access/RecordSet.h"
 
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -61,5 +62,11 @@ Ref<Record> RecordSet::insert(std::ptrdiff_t, std::vector<Any>) {
 void RecordSet::add_field(Ref<RecordField>) { raise<DataNotModifiable>("Cannot change the fields of this record set."); }
 void RecordSet::remove_field(const String&) { raise<DataNotModifiable>("Cannot change the fields of this record set."); }
 void RecordSet::reload() { announce(make<RecordSetChanged>()); }
+
+void RecordSet::delete_records(const std::vector<Ref<Record>>& records) {
+  for (auto& r : records) r->delete_();
+}
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RecordSetEvent);
 
 }  // namespace orvo

@@ -73,6 +73,10 @@ public:
   virtual void remove_field(const String& name);
   // Reads the records again from wherever they come from; announces RecordSetChanged.
   virtual void reload();
+  // Deletes the records in order, with the outcome of calling each one's delete_ in turn (a failure
+  // leaves those before it deleted). The base does just that; a set that can delete many records in one
+  // pass does so and announces one RecordSetChanged for them.
+  virtual void delete_records(const std::vector<Ref<Record>>& records);
 
   class Iterator {
   public:

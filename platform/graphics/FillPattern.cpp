@@ -229,8 +229,9 @@ String FillPattern::to_hex() const {
 }
 
 bool FillPattern::equals(const Object& other) const {
+  // Of one class only: a gradient is no solid colour, whatever colour it starts with.
   auto* o = dynamic_cast<const FillPattern*>(&other);
-  return o && typeid(*o) == typeid(*this) && o->argb_ == argb_;  // a gradient is never a solid colour
+  return o && typeid(*o) == typeid(*this) && o->argb_ == argb_;
 }
 
 }  // namespace orvo

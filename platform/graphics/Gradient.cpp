@@ -1,26 +1,36 @@
 #include "platform/graphics/Gradient.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/Args.h"
+#include "platform/core/Message.h"
 
 namespace orvo {
 
-Ref<Spectrum> Spectrum::from_colors(const Any& start, const Any& end) {
-  return make<Spectrum>(FillPattern::from_any(start), FillPattern::from_any(end));
+Spectrum::Spectrum(std::vector<Stop> stops) : stops_(std::move(stops)) {
+  if (stops_.empty()) error("A spectrum needs at least one colour.");
+  for (std::size_t i = 0; i < stops_.size(); ++i) {
+    if (!stops_[i].color) error("A spectrum colour cannot be null.");
+    if (!(stops_[i].position >= 0 && stops_[i].position <= 1) ||
+        (i > 0 && stops_[i].position < stops_[i - 1].position))
+      error("Spectrum positions must rise from 0 to 1.");
+  }
 }
 
-Ref<FillPattern> Spectrum::color_at(double t) const {
-  t = std::isnan(t) ? 0 : std::clamp(t, 0.0, 1.0);
-  auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
-  return FillPattern::from_rgb(mix(start_->red(), end_->red()), mix(start_->green(), end_->green()),
-                               mix(start_->blue(), end_->blue()), mix(start_->alpha(), end_->alpha()));
+Ref<Spectrum> Spectrum::from_endpoints(Ref<FillPattern> start, Ref<FillPattern> end) {
+  return make<Spectrum>(std::vector<Stop>{{0.0, std::move(start)}, {1.0, std::move(end)}});
 }
 
 bool Spectrum::equals(const Object& other) const {
   auto* o = dynamic_cast<const Spectrum*>(&other);
-  return o && o->start_->equals(*start_) && o->end_->equals(*end_);
+  if (!o || o->stops_.size() != stops_.size()) return false;
+  for (std::size_t i = 0; i < stops_.size(); ++i)
+    if (stops_[i].position != o->stops_[i].position || !stops_[i].color->equals(*o->stops_[i].color)) return false;
+  return true;
+}
+
+LinearGradientFillPattern::LinearGradientFillPattern(RelativePoint start, RelativePoint end, Ref<Spectrum> spectrum)
+    : FillPattern(spectrum ? spectrum->stops().front().color->argb() : 0),
+      start_(start), end_(end), spectrum_(std::move(spectrum)) {
+  if (!spectrum_) error("A gradient needs a spectrum.");
 }
 
 bool LinearGradientFillPattern::equals(const Object& other) const {
@@ -29,7 +39,12 @@ bool LinearGradientFillPattern::equals(const Object& other) const {
 }
 
 String LinearGradientFillPattern::object_describe() const {
-  return String("gradient ") + spectrum_->start()->to_hex() + String(" to ") + spectrum_->end()->to_hex();
+  String out = String("linear-gradient(");
+  for (std::size_t i = 0; i < spectrum_->stops().size(); ++i) {
+    if (i) out = out + String(", ");
+    out = out + spectrum_->stops()[i].color->to_hex();
+  }
+  return out + String(")");
 }
 
 }  // namespace orvo

@@ -1,6 +1,9 @@
-// Spectrum and LinearGradientFillPattern: a colour run from one colour to another, painted along the line
-// between two points given relative to the filled area ((0, 0) its top left corner, (1, 1) its bottom right).
+// Gradients: a Spectrum (colours at positions from 0 to 1) and a LinearGradientFillPattern, which runs a
+// spectrum from one point to another, both given relative to the filled area ((0, 0) its top left,
+// (1, 1) its bottom right). A gradient is a FillPattern whose solid colour is its spectrum's first.
 #pragma once
+
+#include <vector>
 
 #include "platform/graphics/FillPattern.h"
 
@@ -8,20 +11,20 @@ namespace orvo {
 
 class Spectrum : public Object {
 public:
-  Spectrum(Ref<FillPattern> start, Ref<FillPattern> end) : start_(std::move(start)), end_(std::move(end)) {}
-  // Colours from colour text or fill patterns, as FillPattern::from_any.
-  static Ref<Spectrum> from_colors(const Any& start, const Any& end);
+  struct Stop {
+    double position;  // 0 to 1
+    Ref<FillPattern> color;
+  };
+  // Stops in order of position; at least one.
+  explicit Spectrum(std::vector<Stop> stops);
+  // From start at 0 to end at 1.
+  static Ref<Spectrum> from_endpoints(Ref<FillPattern> start, Ref<FillPattern> end);
 
-  const Ref<FillPattern>& start() const { return start_; }
-  const Ref<FillPattern>& end() const { return end_; }
-  // The colour at t in [0, 1] (clamped), each component interpolated and rounded.
-  Ref<FillPattern> color_at(double t) const;
-
+  const std::vector<Stop>& stops() const { return stops_; }
   bool equals(const Object& other) const override;
-  std::size_t hash() const override { return start_->hash() * 31 + end_->hash(); }
 
 private:
-  Ref<FillPattern> start_, end_;
+  std::vector<Stop> stops_;
 };
 
 struct RelativePoint {
@@ -29,18 +32,15 @@ struct RelativePoint {
   friend bool operator==(const RelativePoint&, const RelativePoint&) = default;
 };
 
-// As a plain fill pattern its colour is the spectrum's start colour.
 class LinearGradientFillPattern : public FillPattern {
 public:
-  LinearGradientFillPattern(RelativePoint start, RelativePoint end, Ref<Spectrum> spectrum)
-      : FillPattern(spectrum->start()->argb()), start_(start), end_(end), spectrum_(std::move(spectrum)) {}
+  LinearGradientFillPattern(RelativePoint start, RelativePoint end, Ref<Spectrum> spectrum);
 
-  RelativePoint start_point() const { return start_; }
-  RelativePoint end_point() const { return end_; }
+  RelativePoint start() const { return start_; }
+  RelativePoint end() const { return end_; }
   const Ref<Spectrum>& spectrum() const { return spectrum_; }
-
+  // Equal when the points and the spectra are.
   bool equals(const Object& other) const override;
-  std::size_t hash() const override { return spectrum_->hash(); }
   String object_describe() const override;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/Label.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -64,5 +65,13 @@ String BaseFrame::get_text() const {
   Graphic* c = content();
   return c ? c->get_text() : String();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(Box);
+ORVO_CLASS(HBox);
+ORVO_CLASS(VBox);
+ORVO_CLASS(OverlayBox);
+ORVO_CLASS(BaseFrame);
+ORVO_CLASS(Frame);
 
 }  // namespace orvo

@@ -16,6 +16,15 @@ void DisplayContext::set_pixel_size(Distance d) {
   if (d.metres > 0 && std::isfinite(d.metres)) pixel_size_ = d;
 }
 
+void DisplayContext::set_caret_width(Distance d) {
+  if (d.metres > 0 && std::isfinite(d.metres)) caret_width_ = d;
+}
+
+DisplayContext& DisplayContext::thread_default() {
+  thread_local Ref<DisplayContext> dc = make<DisplayContext>();
+  return *dc;
+}
+
 Distance DisplayContext::to_display_distance(Distance d) const {
   if (!std::isfinite(d.metres)) return d;
   return Distance{std::round(d.metres / pixel_size_.metres) * pixel_size_.metres};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/Object.h"
+#include "platform/graphics/FontMetrics.h"
 #include "platform/gui-base/Geometry.h"
 
 namespace orvo {
@@ -22,8 +23,20 @@ class DisplayContext : public Object {
   // d rounded to whole device pixels.
   Distance to_display_distance(Distance d) const;
 
+  // How text is measured on this device (FontMetrics::standard() unless set; null puts that back).
+  const FontMetrics& font_metrics() const { return metrics_ ? *metrics_ : *FontMetrics::standard(); }
+  const Ref<FontMetrics>& font_metrics_ref() const { return metrics_ ? metrics_ : FontMetrics::standard(); }
+  void set_font_metrics(Ref<FontMetrics> m) { metrics_ = std::move(m); }
+  // The width of a text caret: one device pixel unless set (positive and finite lengths only).
+  Distance caret_width() const { return caret_width_.metres > 0 ? caret_width_ : pixel_size_; }
+  void set_caret_width(Distance d);
+  // The context used where a graphic names none: the calling thread's, with the defaults above.
+  static DisplayContext& thread_default();
+
 private:
   Distance pixel_size_ = px(1);
+  Ref<FontMetrics> metrics_;
+  Distance caret_width_{0};
 };
 
 // The DisplayContext in g's `display-context` option, or null.

@@ -1,6 +1,8 @@
 #include "platform/gui-base/GuiEvents.h"
 
+#include "platform/core/ClassRegistry.h"
 #include "platform/gui-base/Graphic.h"
+#include "platform/gui-base/ScrollEvents.h"
 
 namespace orvo {
 
@@ -8,7 +10,8 @@ namespace orvo {
   void Name::dispatch(EventTarget& target) {                          \
     if (auto* v = dynamic_cast<Visual*>(&target)) v->method(*this);   \
     else target.on_event(*this);                                      \
-  }
+  }                                                                   \
+  ORVO_CLASS(Name);
 
 ORVO_DISPATCH(Action, on_action)
 ORVO_DISPATCH(ValueChanged, on_value_changed)
@@ -35,5 +38,9 @@ ORVO_DISPATCH(FocusOut, on_focus_out)
 ORVO_DISPATCH(TimerEvent, on_timer_event)
 
 #undef ORVO_DISPATCH
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(Adjustment);
+ORVO_CLASS(AdjustmentFinished);
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
 #include "platform/graphics/Renderer2d.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -53,5 +54,8 @@ Ref<Label> to_label(const Any& v) {
 }
 
 void TextGraphic::draw(Renderer2d& r) { r.draw_text(text_, Distance{}, Distance{}, get_option(opt::color)); }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(Label);
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "platform/gui-base/SelectionContext.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -35,5 +36,11 @@ bool DeleteCommand::enabled() const {
   auto* s = context().selection();
   return s && !s->empty() && context().writable();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(SelectionContext, method("select-all", &SelectionContext::select_all),
+           method("select-nothing", &SelectionContext::select_nothing),
+           method("copy-selection", &SelectionContext::copy_selection), method("paste", &SelectionContext::paste),
+           method("delete-selection", &SelectionContext::delete_selection));
 
 }  // namespace orvo

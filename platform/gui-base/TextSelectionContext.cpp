@@ -2,6 +2,7 @@
 
 #include "platform/clipboard/Clipboard.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -51,5 +52,13 @@ bool CutCommand::enabled() const {
   auto* s = context().selection();
   return SelectionContextCommand::enabled() && s && !s->empty() && text_->writable();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(WritableTextSelectionContext, method("undo", &WritableTextSelectionContext::undo),
+           method("redo", &WritableTextSelectionContext::redo),
+           method("can-undo?", &WritableTextSelectionContext::can_undo),
+           method("can-redo?", &WritableTextSelectionContext::can_redo),
+           method("cut-selection", &WritableTextSelectionContext::cut_selection),
+           method("replace-selection-with-string", &WritableTextSelectionContext::replace_selection_with_string));
 
 }  // namespace orvo

@@ -1,9 +1,8 @@
 #include "platform/script/Script.h"
 
-#include <cstdio>
-
 #include "platform/core/Message.h"
 #include "platform/core/Process.h"
+#include "platform/script/ScriptRunner.h"
 
 namespace orvo::script {
 
@@ -80,12 +79,10 @@ void analyze_script_switches(SwitchTable& table) {
     errput("usage: orvo [switches] SCRIPT [ARGS...]\n");
     exit_process(2);
   }
-  // Running the script: this runtime has no script language, so the runner reports what it would run.
-  String line("script:");
-  for (const String& a : rest) line = line + String(" ") + a;
-  std::string text = (line + String("\n")).to_utf8();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  exit_process(0);
+  RunOptions options;
+  options.switches = g.args.switches();
+  options.load_class_packages = true;
+  exit_process(run_script_file(rest.front(), std::vector<String>(rest.begin() + 1, rest.end()), options));
 }
 
 }  // namespace orvo::script

@@ -60,9 +60,9 @@ void install_script_switches(SwitchTable& table);
 // A known switch without its value raises Error.
 std::vector<String> parse_command_line_switches(ArgHolder& args, const SwitchTable& table);
 
-// Parses the command line and runs the script it names, then ends the process: status 0 after the
-// script, 2 with a usage message when there is none or the command line is refused. Returns only when a
-// test hook is installed (see ScriptGlobals).
+// Parses the command line and runs the Lua script it names with the remaining arguments (ScriptRunner.h),
+// then ends the process: status 0 after the script, 1 when it failed, 2 with a usage message when there
+// is none or the command line is refused. Returns only when a test hook is installed (see ScriptGlobals).
 void analyze_script_switches(SwitchTable& table);
 
 }  // namespace orvo::script

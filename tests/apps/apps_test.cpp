@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "apps/orvo-eng.h"
@@ -143,13 +145,38 @@ TEST(Orvo, HandsTheCommandLineToTheScriptRunner) {
   reset_process_globals_for_testing();
 }
 
+// The script's file name and arguments reach it as they are: nothing passes through a shell.
 TEST(Orvo, RunsTheScriptAndExits) {
-  ChildResult r = run_child([] {
-    start_with({"--debug", "--script-arg", "v", "run.orvo", "a"});
-    apps_orvo::initialize_package();
-  });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "script: run.orvo a\n");
+  auto dir = std::filesystem::temp_directory_path() / ("orvo-apps-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string script = (dir / "it's $(touch pwned); `x`.lua").string();
+  std::ofstream(script) << "print(arg[1], arg[2], orvo.switches['--script-arg'])\n";
+  std::ofstream(dir / "fails.lua") << "error('stop')\n";
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    const char* out;
+    const char* err_start;
+  };
+  const std::string fails = (dir / "fails.lua").string(), missing = (dir / "none.lua").string();
+  const Case cases[] = {
+      {{"--debug", "--script-arg", "$(id)", script.c_str(), "a;b", "*"}, 0, "a;b\t*\t$(id)\n", ""},
+      {{fails.c_str()}, 1, "", "/"},
+      {{missing.c_str()}, 1, "", "Error: Cannot open script '"},
+      {{}, 2, "", "usage: orvo"},
+  };
+  for (const Case& c : cases) {
+    ChildResult r = run_child([&] {
+      start_with(c.args);
+      apps_orvo::initialize_package();
+    });
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Orvo, ReturningRunnerIsAnInternalError) {

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/DateDataModel.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "platform/data-access/DataException.h"
 
@@ -88,5 +89,8 @@ int DateDataModel::compare(const DateTime& a, const DateTime& b) const {
   if (x.day != y.day) return x.day < y.day ? -1 : 1;
   return 0;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(DateDataModel);
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 
 #include "platform/core/Message.h"
 #include "platform/source/OrvoSource.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -837,5 +838,8 @@ void RichTextStringDataModelWritableRange::splice_rich_substring_at_point(const 
                                                                           int length) {
   if (auto sub = text.rich_substr(start, length)) rich_model().splice_rich_string(point_, *sub);
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RichTextStringDataModel);
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "platform/core/Message.h"
 #include "platform/util/StringBoundaryLocator.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -310,5 +311,8 @@ Ref<StringDataModelWritableRange> StringDataModelWritableRange::create(const Ref
 Ref<StringDataModelWritableRange> StringDataModelWritableRange::from_Range(const StringDataModelRange& r) {
   return create(r.data_model(), r.anchor(), r.point());
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(SimpleStringDataModel);
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 #include "platform/core/Message.h"
 #include "platform/gui-base/LayoutSpecs.h"
 #include "package-frame/Names.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -571,5 +572,12 @@ Ref<RadioFrame> radio_buttons(Args args) {
   frame->set_value(value);
   return frame;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(CommandButton, method("take-action", &CommandButton::take_action));
+ORVO_CLASS(ToggleButton);
+ORVO_CLASS(CheckButton);
+ORVO_CLASS(RadioButton);
+ORVO_CLASS(RadioFrame);
 
 }  // namespace orvo

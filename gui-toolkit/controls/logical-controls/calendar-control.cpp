@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/calendar-control.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "platform/gui-base/Background.h"
@@ -311,10 +312,13 @@ void install_calendar_control_defaults() {
   set(CalendarControl::today_color_option, Any(FillPattern::from_string("navy")));
   set(CalendarControl::holiday_background_option,
       Any(make<Background>(make<LinearGradientFillPattern>(RelativePoint{0, 0}, RelativePoint{1, 1},
-                                                           Spectrum::from_colors("white", "moccasin")))));
+                                                           Spectrum::from_endpoints(FillPattern::from_string(String("white")), FillPattern::from_string(String("moccasin")))))));
   set(CalendarControl::holiday_color_option, Any(FillPattern::from_string("crimson")));
   set(CalendarControl::selected_day_color_option, Any(FillPattern::from_string("white")));
 }
 }  // namespace logical_controls
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(CalendarControl);
 
 }  // namespace orvo

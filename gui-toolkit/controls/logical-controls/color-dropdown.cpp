@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/color-dropdown.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "package-frame/Names.h"
 #include "platform/core/Message.h"
@@ -69,5 +70,8 @@ void ColorDropdown::set_value_from_FillPattern(const Ref<FillPattern>& p) {
 void ColorDropdown::add_from_init_args(const Any&) {
   error("ColorDropdown:Incorrect non-keyword argument passed to constructor.");
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(ColorDropdown);
 
 }  // namespace orvo

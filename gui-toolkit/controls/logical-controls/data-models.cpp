@@ -11,6 +11,7 @@
 #include "platform/gui-base/Elastic.h"
 #include "platform/gui-base/Label.h"
 #include "platform/gui-base/menus/MenuItem.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -465,5 +466,15 @@ std::vector<Ref<Visual>> ListItemDragee::get_visuals_to_drag() const {
     out.emplace_back(c->get(i));
   return out;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_ARRAY_CLASS(ValueArray);
+ORVO_CLASS(ValueArray);
+ORVO_CLASS(ListModel, method("append", &ListModel::append), method("insert", &ListModel::insert),
+           method("set", &ListModel::set), method("get", &ListModel::get), method("size", &ListModel::size),
+           method("remove", [](ListModel& m, int index) { m.remove(index); }), method("clear", &ListModel::clear));
+ORVO_CLASS(DefaultListModel);
+ORVO_CLASS(ListValueItem);
+ORVO_CLASS(ListSeparator);
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/date-field.h"
+#include "platform/core/ClassRegistry.h"
 
 #include <cstdio>
 
@@ -326,5 +327,8 @@ Any DateField::get_test_property(const String& name) const {
   if (name != String("value")) return DateTimeValueControlFrame::get_test_property(name);
   return has_value() ? Any(get_formatted_data(*value())) : Any();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(DateField);
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "gui-toolkit/controls/logical-controls/group-box-ui.h"
 #include "package-frame/Names.h"
 #include "platform/core/Exception.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -78,5 +79,8 @@ bool GroupBox::become_active_from_traversal(bool forward) {
   if (auto* outer = traversal_container()) outer->set_current_active(this);
   return true;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(GroupBox);
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/list-controls-combo-box.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "gui-toolkit/controls/logical-controls/list-control-uis-dropdown.h"
 #include "package-frame/Names.h"
@@ -342,5 +343,8 @@ ComboBoxUI* ComboBox::combo_box_ui_object() const { return dynamic_cast<ComboBox
 Ref<Graphic> ComboBox::create_default_ui_object() {
   return create_default_ui_object_for<ComboBox, PlaceholderComboBoxUI>();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(ComboBox);
 
 }  // namespace orvo

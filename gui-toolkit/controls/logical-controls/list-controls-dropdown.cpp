@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/list-controls-dropdown.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "gui-toolkit/controls/logical-controls/list-control-uis-dropdown.h"
 #include "gui-toolkit/controls/logical-controls/menu-pane.h"
@@ -299,5 +300,8 @@ DropdownListUI* DropdownList::dropdown_list_ui() const { return dynamic_cast<Dro
 Ref<Graphic> DropdownList::create_default_ui_object() {
   return create_default_ui_object_for<DropdownList, PlaceholderDropdownListUI>();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(DropdownList);
 
 }  // namespace orvo

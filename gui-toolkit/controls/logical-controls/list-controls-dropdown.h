@@ -152,6 +152,11 @@ private:
   int rebuilding_ = 0;  // a model switch: its two reports send no change_dropdown of their own
 };
 
+// The options are declared once per instance (each its own key), so they are specialised, not instantiated.
+template <> const OptionKey& BaseComboBox<Any>::dropdown_width_option;
+template <> const OptionKey& BaseComboBox<String>::dropdown_width_option;
+template <> const OptionKey& BaseComboBox<Any>::font_size_option;
+template <> const OptionKey& BaseComboBox<String>::font_size_option;
 extern template class BaseComboBox<Any>;
 extern template class BaseComboBox<String>;
 

@@ -10,6 +10,7 @@
 #include "platform/gui-base/GuiErrors.h"
 #include "platform/gui-base/Preferences.h"
 #include "package-frame/Names.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -821,5 +822,12 @@ void ListBox::run_range_action(const String& action, const std::vector<Any>& arg
   ui.set_selection_point(ends[1]);
   ui.select_range(lo, hi, action == String("SelectRange"));
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(ListModelControl, method("append", &ListModelControl::append),
+           method("insert", &ListModelControl::insert), method("set", &ListModelControl::set),
+           method("remove", [](ListModelControl& c, int index) { c.remove(index); }),
+           method("clear-items", &ListModelControl::clear_items), method("size", &ListModelControl::size));
+ORVO_CLASS(ListBox);
 
 }  // namespace orvo

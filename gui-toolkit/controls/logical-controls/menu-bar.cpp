@@ -1,5 +1,6 @@
 #include "gui-toolkit/controls/logical-controls/menu-bar.h"
 #include "package-frame/Names.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -43,5 +44,8 @@ void MenuBar::note_items_cleared() {
 void MenuBar::react_to_state_change() {
   if (initialized_) MultiUIControlFrame::react_to_state_change();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MenuBar);
 
 }  // namespace orvo

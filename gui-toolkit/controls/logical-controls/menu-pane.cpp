@@ -1,5 +1,6 @@
 #include "gui-toolkit/controls/logical-controls/menu-pane.h"
 #include "package-frame/Names.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -79,5 +80,9 @@ void add_context_popup(Visual& visual, Ref<MenuPane> menu_pane, MenuPaneProc men
   EventTarget* target = &visual;
   visual.add_event_handler([show, target](Event& e) { show(e, *target); }, &typeid(ContextMenuEvent));
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MenuPane);
+ORVO_CLASS(DropdownMenuPane);
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -235,5 +236,8 @@ void install_reactive_label_defaults() {
   const_cast<OptionKey&>(ReactiveLabel::label_option()).set_process_default(text());
 }
 }  // namespace logical_controls
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(ReactiveLabel);
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -347,6 +348,8 @@ void RecordGrid::set_base_columns_impl(std::vector<Ref<BaseRecordGridColumn>> co
     if (top->grid() && top->grid() != this && top->grid()->lists(*top)) error(other_grid_message);
   }
   column_change_pending_ = true;
+  // Selected columns would name columns of the old array.
+  if (initialized_ && column_selection_enabled()) select_nothing();
   previous_frozen_row_count_ = frozen_row_count_;
   previous_frozen_col_count_ = frozen_column_count_;
   previous_frozen_row_start_ = frozen_row_start_;
@@ -552,5 +555,9 @@ void RecordGrid::detach_all_columns() {
   base_columns_.clear();
   columns_.clear();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RecordGridColumn);
+ORVO_CLASS(RecordGridColumnGroup);
 
 }  // namespace orvo

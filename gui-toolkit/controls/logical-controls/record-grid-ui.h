@@ -60,6 +60,9 @@ public:
   virtual void note_frozen_count_changed() {}
   virtual void note_filter_changing() {}
   virtual void reveal_grid_focus_cell() {}
+  // The cell that holds the grid focus, or null. The grid drops it (null) when a selection is made.
+  RecordGridCell* grid_focus() const { return grid_focus_; }
+  virtual void set_grid_focus(RecordGridCell* cell) { grid_focus_ = cell; }
   virtual bool reserved_key(KeyPress& e) { return false; }
   virtual std::array<int, 3> get_test_tabular_attributes() const { return {0, 0, 0}; }
 
@@ -74,6 +77,7 @@ public:
 
 private:
   bool control_set_ = false;
+  RecordGridCell* grid_focus_ = nullptr;  // the cell's column holds the cell
 };
 
 class PlaceholderRecordGridUI : public RecordGridUI {

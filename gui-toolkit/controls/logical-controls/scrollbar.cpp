@@ -12,6 +12,7 @@
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/Preferences.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -286,5 +287,10 @@ Any Scrollbar::test_run(const String& action, const std::vector<Any>& args) {
   else set_scroll_value(number_argument<double>(args[0], Type::double_type()));
   return Any();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(Scrollbar, method("scroll-value", &Scrollbar::get_scroll_value),
+           method("set-scroll-value", &Scrollbar::set_scroll_value), method("scroll-by-units", &Scrollbar::scroll_by_units),
+           method("scroll-by-blocks", &Scrollbar::scroll_by_blocks));
 
 }  // namespace orvo

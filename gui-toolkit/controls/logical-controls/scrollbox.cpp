@@ -10,6 +10,7 @@
 #include "platform/gui-base/Input.h"
 #include "platform/gui-base/SelectionContext.h"
 #include "platform/graphics/FillPattern.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -545,5 +546,8 @@ void ScrollBox::on_display_context_changed(const Any& v) {
 }
 
 String ScrollBox::style_element() const { return style_element_or(*this, "ScrollBox"); }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(ScrollBox);
 
 }  // namespace orvo

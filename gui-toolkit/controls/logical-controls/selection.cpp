@@ -2,6 +2,7 @@
 
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -132,5 +133,21 @@ std::pair<int, bool> IndexArrayIterator::read_one() {
   if (next_ >= indexes_.size()) return {0, true};
   return {indexes_[next_++], false};
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(SelectionControl, method("select-index", &SelectionControl::select_index),
+           method("select-index-with-events", &SelectionControl::select_index_with_events),
+           method("deselect-all-items", &SelectionControl::deselect_all_items));
+ORVO_CLASS(SingleSelectionControl, method("selected-index", &SingleSelectionControl::selected_index));
+ORVO_CLASS(MultipleSelectionControl, method("selected-item-count", &MultipleSelectionControl::selected_item_count),
+           method("select-all-items", &MultipleSelectionControl::select_all_items),
+           method("add-selected-index", &MultipleSelectionControl::add_selected_index),
+           method("remove-selected-index", &MultipleSelectionControl::remove_selected_index),
+           method("selected-indices", [](MultipleSelectionControl& c) {
+             std::vector<Any> out;
+             Ref<SelectedIndexIterator> it = c.selected_indices();
+             for (auto [i, done] = it->read_one(); !done; std::tie(i, done) = it->read_one()) out.emplace_back(i);
+             return out;
+           }));
 
 }  // namespace orvo

@@ -12,6 +12,7 @@
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
 #include "package-frame/Names.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -437,5 +438,11 @@ Any Slider::test_run(const String& action, const std::vector<Any>& args) {
   }
   return Any();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(Slider, method("set-value-with-events", &Slider::set_value_with_events),
+           method("adjust-by-units", &Slider::adjust_by_units), method("adjust-by-blocks", &Slider::adjust_by_blocks),
+           method("adjust-by-units-with-events", &Slider::adjust_by_units_with_events),
+           method("adjust-by-blocks-with-events", &Slider::adjust_by_blocks_with_events));
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "gui-toolkit/controls/logical-controls/text-area.h"
 
 #include "gui-toolkit/controls/logical-controls/text-area-ui.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -13,5 +14,8 @@ bool TextArea::become_active_from_traversal(bool forward) {
   select_nothing();
   return true;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(TextArea);
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #include "platform/keyboard/SoftKeyboard.h"
 #include "platform/util/StringBoundaryLocator.h"
 #include "package-frame/Names.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -225,5 +226,10 @@ void TextDisplay::set_value(const String& v) {
 Ref<Graphic> TextDisplay::create_default_ui_object() {
   return create_default_ui_object_for<TextDisplay, PlaceholderTextDisplayUI>();
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(TextField);
+ORVO_CLASS(PasswordField);
+ORVO_CLASS(TextDisplay);
 
 }  // namespace orvo

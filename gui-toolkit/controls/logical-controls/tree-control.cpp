@@ -5,6 +5,7 @@
 #include "gui-toolkit/controls/logical-controls/tree-control-ui.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/GuiErrors.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -530,5 +531,11 @@ Any TreeControl::test_run(const String& action, const std::vector<Any>& args) {
 bool TreeControlSelectAll::enabled() const {
   return has_context() && SelectionContextCommand::enabled() && tree_->selection_policy() == SelectionPolicy::multiple;
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(TreeControl, method("current-node", &TreeControl::current_node),
+           method("set-current-node", &TreeControl::set_current_node),
+           method("expand-node", [](TreeControl& t, TreeNode& n) { t.expand_node(n); }));
+ORVO_CLASS(CurrentNodeChanged);
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 
 #include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "platform/core/Message.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -512,5 +513,13 @@ void LazyTreeNode::wrapped_compute_children(bool first) {
     modifying_internally_ = saved;
   }
 }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(TreeModel, method("root", &TreeModel::root), method("set-root", &TreeModel::set_root));
+ORVO_CLASS(TreeNode, method("append", &TreeNode::append), method("insert", &TreeNode::insert),
+           method("size", &TreeNode::size), method("get", &TreeNode::get), method("parent", &TreeNode::parent),
+           method("remove", [](TreeNode& n, int index) { n.remove(index); }), method("clear", &TreeNode::clear),
+           method("node-data", &TreeNode::node_data), method("set-node-data", &TreeNode::set_node_data));
+ORVO_CLASS(DefaultTreeNode);
 
 }  // namespace orvo

@@ -159,6 +159,7 @@ void SetAttributeUndoItem::apply_redo(RichUndoTarget& control) {
   range->set_anchor(trim_index(index, control));
   range->set_point(trim_index(index + redo_length, control));
   range->set_attribute(redo_key, redo_value);
+  control.note_undo_edit();
 }
 
 // ---- Factories --------------------------------------------------------------------------------------------

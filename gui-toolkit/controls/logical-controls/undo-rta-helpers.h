@@ -103,6 +103,9 @@ public:
   void note_undo_history_cleared() override {
     if (has_value()) remember_text_for_undo();
   }
+  // After an undo or redo that changed the text without one of the edit operations (a redone attribute
+  // change): the area treats it as a user edit.
+  virtual void note_undo_edit() {}
 
   // The stretch (start, length) of the previous value, clipped to it; null when empty or there is none.
   Ref<RichTextString> previous_stretch(int start, int length) const;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Message.h"
 #include "platform/gui-base/menus/MenuManager.h"
+#include "platform/core/ClassRegistry.h"
 
 namespace orvo {
 
@@ -67,5 +68,11 @@ void SubMenu::set_cascade_pane(Ref<Graphic> pane) {
 }
 
 Ref<MenuSeparator> menu_separator() { return make<MenuSeparator>(); }
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(MenuItem);
+ORVO_CLASS(MenuAction, method("end-menu-traversal-and-fire-action", &MenuAction::end_menu_traversal_and_fire_action));
+ORVO_CLASS(SubMenu, method("set-cascade-pane", &SubMenu::set_cascade_pane));
+ORVO_CLASS(MenuSeparator);
 
 }  // namespace orvo

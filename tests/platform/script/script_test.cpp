@@ -57,7 +57,8 @@ TEST(ScriptSwitchesDeathTest, RunnerEndsTheProcess) {
     analyze_script_switches(t);
     std::abort();  // not reached
   };
-  EXPECT_EXIT(run(strings({"--debug", "run.orvo", "a"})), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(run(strings({"--debug", "no-such-script.lua", "a"})), testing::ExitedWithCode(1),
+              "Cannot open script 'no-such-script.lua'");
   EXPECT_EXIT(run({}), testing::ExitedWithCode(2), "usage: orvo");
   EXPECT_EXIT(run(strings({"--locale"})), testing::ExitedWithCode(2), "Switch '--locale' needs a value.");
 }

@@ -258,8 +258,8 @@ TEST_F(CalendarTest, ThePackageInstallsTheColourDefaults) {
   auto holiday = c->get_option(CalendarControl::holiday_background_option).as_ref<Background>();
   auto* gradient = dynamic_cast<LinearGradientFillPattern*>(holiday->fill_pattern().get());
   ASSERT_TRUE(gradient);
-  EXPECT_EQ(gradient->end_point(), (RelativePoint{1, 1}));
-  EXPECT_TRUE(gradient->spectrum()->end()->equals(*FillPattern::from_string("moccasin")));
+  EXPECT_EQ(gradient->end(), (RelativePoint{1, 1}));
+  EXPECT_TRUE(gradient->spectrum()->stops().back().color->equals(*FillPattern::from_string("moccasin")));
   EXPECT_TRUE(c->get_option(CalendarControl::holiday_color_option).equals(Any(FillPattern::from_string("crimson"))));
   EXPECT_TRUE(c->get_option(CalendarControl::header_color_option).equals(c->get_option(CalendarControl::today_color_option)));
   EXPECT_FALSE(gradient->equals(*FillPattern::from_string("white")));

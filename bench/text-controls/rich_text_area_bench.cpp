@@ -1,0 +1,87 @@
+// Rich text at scale: a full layout of n characters of styled text; one typed character at the middle of a
+// rich text area holding n characters, with the graphic that shows it laid out again after each key
+// (incremental) and, beside it, the same key followed by a full relayout; the plain text area typing the
+// same key as the baseline. Styles change every 200 characters; lines wrap at about 80 characters.
+#include <benchmark/benchmark.h>
+
+#include "bench/text/big_text.h"
+#include "gui-toolkit/controls/logical-controls/RichTextStringGraphic.h"
+#include "gui-toolkit/controls/logical-controls/load.h"
+#include "gui-toolkit/controls/logical-controls/rich-text-area.h"
+#include "gui-toolkit/controls/logical-controls/text-area.h"
+
+using namespace orvo;
+using orvo::bench::big_text;
+
+namespace {
+
+Ref<RichTextString> styled_text(std::size_t n) {
+  auto r = RichTextString::from_string(big_text(n));
+  for (int i = 0; i + 100 < static_cast<int>(n); i += 200)
+    r->set_attribute(String("font-weight"), Any("bold"), i, i + 100);
+  return r;
+}
+
+// 80 default advances of the standard metrics, plus the caret.
+const Distance line_width{80 * Distance::pt(6).metres};
+
+void full_layout(benchmark::State& state) {
+  logical_controls::initialize_package();
+  auto g = make<RichTextStringGraphic>(styled_text(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(g->validate_line_indices(line_width, DisplayContext::thread_default()));
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+}
+
+// mode 0: incremental relayout; 1: a full relayout after every key.
+void rich_typing(benchmark::State& state, int mode) {
+  logical_controls::initialize_package();
+  const std::size_t n = state.range(0);
+  auto area = make<RichTextArea>(kw("value", styled_text(n)));
+  auto g = make<RichTextStringGraphic>();
+  g->follow_model(area->data_model());
+  g->constrain_width(LayoutContext{}, Distance{0}, Distance{line_width.metres + g->caret_width().metres});
+  const int at = static_cast<int>(n / 2);
+  area->selected_range().set_point(at);
+  area->select_nothing();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    area->type_character(u'a');
+    if (mode == 1) g->validate_line_indices(line_width, DisplayContext::thread_default());
+    if (++k % 256 == 0) {
+      state.PauseTiming();
+      EventQueue::current().run_until_idle();
+      area->data_model()->remove(at, 256);  // keep the size near n
+      area->clear_undo_stack();
+      area->selected_range().set_point(at);
+      area->select_nothing();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void plain_typing(benchmark::State& state) {
+  const std::size_t n = state.range(0);
+  auto area = make<TextArea>(kw("value", big_text(n)));
+  area->selected_range().set_point(static_cast<int>(n / 2));
+  area->select_nothing();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    area->type_character(u'a');
+    if (++k % 256 == 0) {
+      state.PauseTiming();
+      EventQueue::current().run_until_idle();
+      area->data_model()->remove(static_cast<int>(n / 2), 256);
+      area->clear_undo_stack();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(full_layout)->Name("rich/full_layout")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rich_typing, incremental, 0)->Name("rich/type_key_incremental")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rich_typing, full, 1)->Name("rich/type_key_full_relayout")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(plain_typing)->Name("rich/plain_text_area_type_key")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,16 @@
+// The UI side of a control that shows one pane at a time.
+#pragma once
+
+#include "gui-toolkit/controls/logical-controls/base-tab-control-ui.h"
+
+namespace orvo {
+
+class SingleTabControl;
+
+class SingleTabControlUI : public BaseTabControlUI {
+public:
+  ~SingleTabControlUI() override;
+  SingleTabControl* single_tab_control() const;
+};
+
+}  // namespace orvo

@@ -1,0 +1,7 @@
+#include "platform/graphics/Pixmap.h"
+
+namespace orvo {
+
+PixmapFillPattern::~PixmapFillPattern() = default;
+
+}  // namespace orvo
