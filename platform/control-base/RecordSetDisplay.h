@@ -20,6 +20,7 @@
 
 #include "platform/control-base/ControlFrame.h"
 #include "platform/data-access/RecordSort.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -82,6 +83,7 @@ protected:
 
 public:
   bool enabled() const override;
+  ORVO_NAME(RecordSetDisplayMoveCommand::enabled, "enabled?");
   void execute() override;
   // The index the command moves to (-1 when none).
   int target() const;

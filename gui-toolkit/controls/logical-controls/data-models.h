@@ -391,6 +391,7 @@ class ListValueItem : public ListItem {
 
   // Attached: the control's flag for the item's row; detached: the item's own.
   bool selected() const override;
+  ORVO_NAME(ListValueItem::selected, "selected?");
   // Ignored for true while the item's own enabled? is not true; never tells the control.
   void set_selected_quietly(bool b) override;
   bool selectable() const override { return true; }

@@ -46,6 +46,7 @@ class CornerFill : public Box, public GridSizeWish {
   Scrollbar* vscroll() const;
   // The filler follows the horizontal scrollbar; without a scrollbar, when the box has no horizontal one.
   bool associated_with_hscroll() const;
+  ORVO_NAME(CornerFill::associated_with_hscroll, "associated-with-hscroll?");
   // Sizes the filler from which scrollbars are shown (see ScrollBox).
   void adjust_size();
   // background := the control-color of its scrollbar (the box's vertical one for the corner).

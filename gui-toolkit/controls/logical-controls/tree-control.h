@@ -219,6 +219,7 @@ public:
   TreeControl& control() const { return *tree_; }
   // The selection-context rule, and the policy multiple.
   bool enabled() const override;
+  ORVO_NAME(TreeControlSelectAll::enabled, "enabled?");
 
 private:
   TreeControl* tree_;
