@@ -49,9 +49,19 @@ int DisplayedRecords::index_of(const Record& r) const {
 }
 
 int DisplayedRecords::find(const Record& r) const {
-  for (std::size_t i = 0; i < records_.size(); ++i)
-    if (records_[i].get() == &r) return static_cast<int>(i);
-  return -1;
+  if (records_.size() < 64) {
+    for (std::size_t i = 0; i < records_.size(); ++i)
+      if (records_[i].get() == &r) return static_cast<int>(i);
+    return -1;
+  }
+  if (!positions_valid_) {
+    positions_.clear();
+    positions_.reserve(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i) positions_.emplace(records_[i].get(), static_cast<int>(i));
+    positions_valid_ = true;
+  }
+  auto it = positions_.find(&r);
+  return it == positions_.end() ? -1 : it->second;
 }
 
 Ref<Record> DisplayedRecords::append(std::vector<Any> values) {
@@ -75,6 +85,7 @@ void DisplayedRecords::reload() {
 }
 
 void DisplayedRecords::rebuild() {
+  positions_changed();
   records_.clear();
   if (!source_) return;
   records_.reserve(source_->size());
@@ -113,11 +124,13 @@ void DisplayedRecords::handle_observer_message(Observable& sender, const Any& me
     if (!included(*r)) return;
     std::size_t at = identity() ? static_cast<std::size_t>(e->index()) : place_of(*r);
     records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(at), Ref<Record>(r));
+    positions_changed();
     announce(make<RecordAdded>(static_cast<int>(at), Ref<Record>(r)));
   } else if (dynamic_cast<RecordRemoved*>(e) && r) {
     int at = identity() ? e->index() : find(*r);
     if (at < 0) return;
     records_.erase(records_.begin() + at);
+    positions_changed();
     announce(make<RecordRemoved>(at, Ref<Record>(r)));
   } else if (dynamic_cast<RecordModified*>(e) && r) {
     int at = identity() ? e->index() : find(*r);
@@ -126,11 +139,13 @@ void DisplayedRecords::handle_observer_message(Observable& sender, const Any& me
       if (!shown) return;
       std::size_t to = place_of(*r);
       records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(to), Ref<Record>(r));
+      positions_changed();
       announce(make<RecordAdded>(static_cast<int>(to), Ref<Record>(r)));
       return;
     }
     if (!shown) {
       records_.erase(records_.begin() + at);
+      positions_changed();
       announce(make<RecordRemoved>(at, Ref<Record>(r)));
       return;
     }
@@ -144,6 +159,7 @@ void DisplayedRecords::handle_observer_message(Observable& sender, const Any& me
     Ref<Record> moving = records_[i];
     records_.erase(records_.begin() + at);
     records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(place_of(*moving)), moving);
+    positions_changed();
     announce(make<RecordSetChanged>());
   } else if (dynamic_cast<RecordFieldsChanged*>(e)) {
     if (sort_) rebuild();

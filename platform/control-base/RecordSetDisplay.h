@@ -18,6 +18,8 @@
 // Commands "move-first", "move-previous", "move-next" and "move-last" move the current record.
 #pragma once
 
+#include <unordered_map>
+
 #include "platform/control-base/ControlFrame.h"
 #include "platform/data-access/RecordSort.h"
 #include "package-frame/Names.h"
@@ -59,12 +61,18 @@ private:
   // Where r belongs among records_ (before the first record that sorts after it).
   std::size_t place_of(const Record& r) const;
   bool before(const Record& a, const Record& b) const;
+  // The display index of r, or -1. Large views answer from an index of positions built on demand and
+  // dropped whenever records_ gains, loses or reorders records, so a run of modifications in place costs
+  // one pass, not one pass each.
   int find(const Record& r) const;
+  void positions_changed() { positions_valid_ = false; }
 
   Ref<RecordSet> source_;
   Ref<RecordSort> sort_;
   Ref<RecordFilter> filter_;
   std::vector<Ref<Record>> records_;
+  mutable std::unordered_map<const Record*, int> positions_;
+  mutable bool positions_valid_ = false;
 };
 
 // Queued on a display when its current record changes.

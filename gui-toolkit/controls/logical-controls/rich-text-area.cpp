@@ -1,4 +1,5 @@
 #include "gui-toolkit/controls/logical-controls/rich-text-area.h"
+#include "platform/core/ClassRegistry.h"
 
 #include "gui-toolkit/controls/logical-controls/rich-text-area-ui.h"
 #include "package-frame/Names.h"
@@ -301,5 +302,8 @@ bool RichTextAttributeCommand::enabled() const {
 }
 
 RichTextAreaUI::~RichTextAreaUI() = default;
+
+// Reachable from scripts by name (platform/core/ClassRegistry.h).
+ORVO_CLASS(RichTextArea);
 
 }  // namespace orvo
