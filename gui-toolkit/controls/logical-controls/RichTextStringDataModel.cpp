@@ -322,6 +322,18 @@ Ref<RichTextString> RichTextString::from_string(const String& text) {
   return make<RichTextString>(text, TextStyles{TextStyle::default_style(0)});
 }
 
+Ref<RichTextString> RichTextString::from_runs(const std::vector<Run>& runs) {
+  StringBuf text;
+  TextStyles styles;
+  for (const Run& r : runs) {
+    if (r.text.empty()) continue;
+    const int at = static_cast<int>(text.size());
+    styles.push_back(r.style ? TextStyle::from_TextStyle(at, *r.style) : TextStyle::default_style(at));
+    text.append(r.text);
+  }
+  return make<RichTextString>(text.to_String(), styles);
+}
+
 void RichTextString::set_size(int n) {
   if (n < size()) remove(n, size() - n);
   else rep_.set_size(n);

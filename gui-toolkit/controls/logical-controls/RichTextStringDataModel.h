@@ -157,7 +157,16 @@ public:
   RichTextString() { styles_.push_back(TextStyle::default_style(0)); }
   // Copies the text and the styles (a default style at 0 is added when none begins there).
   RichTextString(const String& text, const TextStyles& styles);
+  // from-string: the text in the default style; the same as make<RichTextString>(text, TextStyles{}).
   static Ref<RichTextString> from_string(const String& text);
+  // A piece of text in one style (null: the default style).
+  struct Run {
+    String text;
+    Ref<TextStyle> style;
+  };
+  // The runs' texts one after another, each in a copy of its style placed where the run begins; empty
+  // runs take no place: from_runs({{u"ab", bold}, {u"cd", nullptr}}).
+  static Ref<RichTextString> from_runs(const std::vector<Run>& runs);
 
   int size() const { return static_cast<int>(rep_.size()); }
   void set_size(int n);
