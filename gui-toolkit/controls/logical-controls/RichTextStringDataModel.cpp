@@ -318,9 +318,7 @@ RichTextString::RichTextString(const String& text, const TextStyles& styles)
   rich_runs::maybe_add_default_style(styles_);
 }
 
-Ref<RichTextString> RichTextString::from_string(const String& text) {
-  return make<RichTextString>(text, TextStyles{TextStyle::default_style(0)});
-}
+Ref<RichTextString> RichTextString::from_string(const String& text) { return make<RichTextString>(text); }
 
 Ref<RichTextString> RichTextString::from_runs(const std::vector<Run>& runs) {
   StringBuf text;

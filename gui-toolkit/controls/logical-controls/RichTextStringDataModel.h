@@ -155,9 +155,11 @@ RichTextStringFormatType rich_text_format_type(const String& name);
 class RichTextString : public Object {
 public:
   RichTextString() { styles_.push_back(TextStyle::default_style(0)); }
+  // The text in the default style: make<RichTextString>(u"abc").
+  explicit RichTextString(const String& text) : rep_(text) { styles_.push_back(TextStyle::default_style(0)); }
   // Copies the text and the styles (a default style at 0 is added when none begins there).
   RichTextString(const String& text, const TextStyles& styles);
-  // from-string: the text in the default style; the same as make<RichTextString>(text, TextStyles{}).
+  // from-string, the runtime's factory: make<RichTextString>(text).
   static Ref<RichTextString> from_string(const String& text);
   // A piece of text in one style (null: the default style).
   struct Run {

@@ -236,7 +236,7 @@ TEST(RichTextStringDataModel, MessagesAndAttributeQueries) {
 
 TEST(RichTextStringDataModel, WritableRange) {
   auto m = model_of(*rich(u"0123456789"));
-  auto r = RichTextStringDataModelWritableRange::create(m, 2, 5);
+  auto r = make<RichTextStringDataModelWritableRange>(m, 2, 5);
   r->set_attributes({{"font-weight", bold}, {"text-underline?", Any(true)}});
   EXPECT_EQ(runs_of(m->styles()), "0:- 2:bu 5:-");
   EXPECT_EQ(r->get_attribute("font-weight").first, bold);
@@ -249,7 +249,7 @@ TEST(RichTextStringDataModel, WritableRange) {
   EXPECT_EQ(m->size(), 13);
   // A rich range needs a rich model, however it is made.
   auto plain = StringDataModel::create(String("x"));
-  EXPECT_THROW(RichTextStringDataModelWritableRange::create(plain, 0, 0), AssertionFailure);
+  EXPECT_THROW(make<RichTextStringDataModelWritableRange>(plain, 0, 0), AssertionFailure);
   EXPECT_THROW(make<RichTextStringDataModelWritableRange>(Any(Ref<Object>(plain)), 0, 0), AssertionFailure);
   auto made = make<RichTextStringDataModelWritableRange>(Any(Ref<Object>(m)), 0, 1);
   made->set_attribute("font-style", Any("italic"));
@@ -434,7 +434,7 @@ TEST(RichTextFragments, HtmlForEachAttributeAndHostileText) {
                    "color: #000000; text-decoration: none;\">x</span></p>"));
 
   // HTML cannot carry a NUL, not even as a reference: the replacement character stands for it.
-  auto nul = RichTextString::from_string(String(std::u16string(u"a\0b", 3)));
+  auto nul = make<RichTextString>(String(std::u16string(u"a\0b", 3)));
   EXPECT_EQ(nul->publish("html-fragment"), rich(u"a\uFFFDb")->publish("html-fragment"));
   EXPECT_EQ(nul->publish("html-fragment").view().find(u'\0'), std::u16string_view::npos);
   // Text and a family full of markup stay inside their places.

@@ -66,7 +66,7 @@ struct PlainFieldOf : Base, Observer {
   bool has_value_ = false, writable_ = true, fail_next_replace = false;
 
   explicit PlainFieldOf(const char16_t* text = u"") : model(StringDataModel::create(String(text))) {
-    range = StringDataModelWritableRange::create(model, 0, 0);  // the range hears the model first
+    range = make<StringDataModelWritableRange>(model, 0, 0);  // the range hears the model first
     observe(*model);
     observe(*range);
     if (!model->empty()) {
@@ -154,7 +154,7 @@ struct RichArea : RichUndoTarget, Observer {
   bool has_value_ = false;
 
   explicit RichArea(const RichTextString& text) : model(make<RichTextStringDataModel>(text)) {
-    range = RichTextStringDataModelWritableRange::create(model, 0, 0);
+    range = make<RichTextStringDataModelWritableRange>(model, 0, 0);
     observe(*model);
     observe(*range);
     if (!model->empty()) {
