@@ -9,64 +9,34 @@
 // operation queued are delivered inside the timed part. The counter bytes_per_value of list/memory gives
 // the memory one value costs in the model and its list boxes (allocator usable sizes, from a counting
 // operator new).
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "gui-toolkit/controls/logical-controls/list-control-uis.h"
 #include "gui-toolkit/controls/logical-controls/list-controls.h"
 #include "platform/core/Event.h"
-
-// ---- Allocation counting -------------------------------------------------------------------------------
-
-// GCC takes the replaced operator delete below for a mismatch with the library's operator new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> live_bytes{0};
-}
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  live_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace orvo {
 namespace {
 
 constexpr int kBig = 1000000, kSmall = 100000, kFrontOps = 10000;
 
-// "Item 0123456": 7 scrambled digits after a prefix, so a sort has real work to do.
-std::u16string label(std::uint32_t i, const char16_t* prefix) {
-  std::u16string s(prefix);
-  std::uint32_t v = static_cast<std::uint32_t>((std::uint64_t(i) * 2654435761u) % 10000000u);
-  char16_t d[7];
-  for (int k = 6; k >= 0; --k, v /= 10) d[k] = static_cast<char16_t>(u'0' + v % 10);
-  return s.append(d, 7);
-}
+using bench::live_bytes;
 
 struct Data {
   std::vector<std::u16string> a, b;  // the fill, and what sets and inserts bring in
   std::vector<Any> qa, qb;           // the same as runtime values
   Data() {
     for (int i = 0; i < kBig; ++i) {
-      a.push_back(label(static_cast<std::uint32_t>(i), u"Item "));
-      b.push_back(label(static_cast<std::uint32_t>(i), u"Edit "));
+      a.push_back(bench::scrambled_label(static_cast<std::uint32_t>(i), u"Item "));
+      b.push_back(bench::scrambled_label(static_cast<std::uint32_t>(i), u"Edit "));
       qa.emplace_back(String(a.back()));
       qb.emplace_back(String(b.back()));
     }

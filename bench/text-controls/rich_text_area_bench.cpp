@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/text/big_text.h"
+#include "bench/text-controls/text_area_typing.h"
 #include "gui-toolkit/controls/logical-controls/RichTextStringGraphic.h"
 #include "gui-toolkit/controls/logical-controls/load.h"
 #include "gui-toolkit/controls/logical-controls/rich-text-area.h"
@@ -60,28 +61,9 @@ void rich_typing(benchmark::State& state, int mode) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void plain_typing(benchmark::State& state) {
-  const std::size_t n = state.range(0);
-  auto area = make<TextArea>(kw("value", big_text(n)));
-  area->selected_range().set_point(static_cast<int>(n / 2));
-  area->select_nothing();
-  std::size_t k = 0;
-  for (auto _ : state) {
-    area->type_character(u'a');
-    if (++k % 256 == 0) {
-      state.PauseTiming();
-      EventQueue::current().run_until_idle();
-      area->data_model()->remove(static_cast<int>(n / 2), 256);
-      area->clear_undo_stack();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
 }  // namespace
 
 BENCHMARK(full_layout)->Name("rich/full_layout")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rich_typing, incremental, 0)->Name("rich/type_key_incremental")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(rich_typing, full, 1)->Name("rich/type_key_full_relayout")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(plain_typing)->Name("rich/plain_text_area_type_key")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench::text_area_typing)->Name("rich/plain_text_area_type_key")->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);

@@ -5,30 +5,12 @@
 
 #include "gui-toolkit/controls/logical-controls/text-area.h"
 #include "bench/text/big_text.h"
+#include "bench/text-controls/text_area_typing.h"
 
 using namespace orvo;
 using orvo::bench::big_text;
 
 namespace {
-
-void typing(benchmark::State& state) {
-  const std::size_t n = state.range(0);
-  auto area = make<TextArea>(kw("value", big_text(n)));
-  area->selected_range().set_point(static_cast<int>(n / 2));
-  area->select_nothing();
-  std::size_t k = 0;
-  for (auto _ : state) {
-    area->type_character(u'a');
-    if (++k % 256 == 0) {
-      state.PauseTiming();
-      EventQueue::current().run_until_idle();
-      area->data_model()->remove(static_cast<int>(n / 2), 256);  // keep the size near n
-      area->clear_undo_stack();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
-}
 
 // Backspace at one place, the text put back every 256 keys.
 void backspace(benchmark::State& state) {
@@ -70,7 +52,7 @@ void baseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(typing)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(bench::text_area_typing)->Name("typing")->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(backspace)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(baseline)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK_MAIN();

@@ -8,36 +8,16 @@
 //   select_subtree select-nodes of one top-level subtree (111,111 nodes), all expanded
 // The counter bytes_per_node is the memory of the model (allocator usable sizes, from a counting
 // operator new) per node.
-#include <malloc.h>
 
 #include <atomic>
 #include <memory>
-#include <new>
 #include <unordered_set>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "gui-toolkit/controls/logical-controls/tree-control.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> live_bytes{0};
-}
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  live_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace orvo {
 namespace {
@@ -45,13 +25,9 @@ namespace {
 constexpr int kFan = 10, kDepth = 6;
 constexpr std::size_t kNodes = 1111110;
 
-std::u16string label(std::uint32_t i) {
-  std::u16string s(u"Node ");
-  std::uint32_t v = static_cast<std::uint32_t>((std::uint64_t(i) * 2654435761u) % 10000000u);
-  char16_t d[7];
-  for (int k = 6; k >= 0; --k, v /= 10) d[k] = char16_t(u'0' + v % 10);
-  return s.append(d, 7);
-}
+using bench::live_bytes;
+
+std::u16string label(std::uint32_t i) { return bench::scrambled_label(i, u"Node "); }
 
 struct Labels {
   std::vector<std::u16string> u;

@@ -24,7 +24,8 @@ class EventTarget;
 class Event : public Object {
 public:
   bool consumed() const noexcept { return consumed_; }
-  void consume() noexcept { consumed_ = true; }
+  // Virtual: an event that wraps another consumes both.
+  virtual void consume() noexcept { consumed_ = true; }
   void set_consumed(bool v) noexcept { consumed_ = v; }
   // The class's own method of the target; called after the attached handlers.
   virtual void dispatch(EventTarget& target);

@@ -14,14 +14,12 @@ Any MemoryRecord::get_at(int field_index) const {
 }
 
 void MemoryRecord::set_at(int field_index, const Any& value) {
-  if (deleted()) raise<DataException>("The record has been deleted.");
-  if (!set_) raise<DataException>("The record belongs to no record set.");
+  check_changeable();
   set_->write(*this, field_index, value);
 }
 
 void MemoryRecord::delete_() {
-  if (deleted()) raise<DataException>("The record has been deleted.");
-  if (!set_) raise<DataException>("The record belongs to no record set.");
+  check_changeable();
   set_->remove(*this);
 }
 
@@ -56,13 +54,7 @@ std::vector<Any> MemoryRecordSet::complete(std::vector<Any> values) const {
   for (std::size_t i = 0; i < n; ++i) {
     const RecordField& f = (*fields_)[i];
     if (i >= values.size()) { values.push_back(f.initial_value()); continue; }
-    Any& v = values[i];
-    if (v.is_null()) {
-      if (!f.nullable()) raise<ValidationException>("The field '%1!s!' may not be null.", f.name());
-      continue;
-    }
-    f.domain().validate_value(v);
-    v = f.domain().convert(v);
+    values[i] = checked_value(f, std::move(values[i]));
   }
   return values;
 }
@@ -88,13 +80,7 @@ void MemoryRecordSet::write(MemoryRecord& r, int field_index, const Any& value) 
   check_modifiable();
   const RecordField& f = fields_->get(field_index);
   if (!f.may_be_modified()) raise<DataNotModifiable>("The field '%1!s!' may not be modified.", f.name());
-  Any v = value;
-  if (v.is_null()) {
-    if (!f.nullable()) raise<ValidationException>("The field '%1!s!' may not be null.", f.name());
-  } else {
-    f.domain().validate_value(v);
-    v = f.domain().convert(v);
-  }
+  Any v = checked_value(f, value);
   Any& slot = r.values_[static_cast<std::size_t>(field_index)];
   if (slot.type() == v.type() && slot.equals(v)) return;  // not a change: nothing to announce
   slot = std::move(v);

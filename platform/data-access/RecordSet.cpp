@@ -22,6 +22,11 @@ int Record::field_index(const String& field_name) const {
   return i;
 }
 
+void Record::check_changeable() const {
+  if (deleted()) raise<DataException>("The record has been deleted.");
+  if (!record_set()) raise<DataException>("The record belongs to no record set.");
+}
+
 int Record::compare_at(int field_index, const Any& other) const {
   RecordSet* set = record_set();
   if (!set) raise<DataException>("The record belongs to no record set.");
@@ -53,6 +58,15 @@ void RecordSet::announce(Ref<RecordSetEvent> e) {
 
 void RecordSet::check_modifiable() const {
   if (!may_be_modified()) raise<DataNotModifiable>("The record set may not be modified.");
+}
+
+Any RecordSet::checked_value(const RecordField& f, Any v) {
+  if (v.is_null()) {
+    if (!f.nullable()) raise<ValidationException>("The field '%1!s!' may not be null.", f.name());
+    return v;
+  }
+  f.domain().validate_value(v);
+  return f.domain().convert(v);
 }
 
 Ref<Record> RecordSet::append(std::vector<Any>) { raise<DataNotModifiable>("Cannot add records to this record set."); }

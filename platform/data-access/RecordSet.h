@@ -46,6 +46,8 @@ public:
 
 protected:
   int field_index(const String& field_name) const;
+  // Raises DataException for a deleted record or one that belongs to no set: neither may change.
+  void check_changeable() const;
 };
 
 class RecordSet : public EventTarget, public Observable {
@@ -100,6 +102,9 @@ protected:
   void announce(Ref<RecordSetEvent> e);
   // Raises DataNotModifiable unless the set may be modified.
   void check_modifiable() const;
+  // The value as the field stores it: null where the field allows it, else checked and converted by the
+  // field's domain (ValidationException for a value it refuses).
+  static Any checked_value(const RecordField& f, Any v);
 
 private:
   bool batch_ = false;

@@ -80,14 +80,12 @@ Any SqliteRecord::get_at(int field_index) const {
 }
 
 void SqliteRecord::set_at(int field_index, const Any& value) {
-  if (deleted()) raise<DataException>("The record has been deleted.");
-  if (!set_) raise<DataException>("The record belongs to no record set.");
+  check_changeable();
   set_->write(*this, field_index, value);
 }
 
 void SqliteRecord::delete_() {
-  if (deleted()) raise<DataException>("The record has been deleted.");
-  if (!set_) raise<DataException>("The record belongs to no record set.");
+  check_changeable();
   set_->remove(*this);
 }
 
@@ -557,13 +555,7 @@ void SqliteRecordSet::write(SqliteRecord& r, int field_index, const Any& value) 
   auto fi = static_cast<std::size_t>(field_index);
   if (!f.may_be_modified() || !columns_[fi].writable)
     raise<DataNotModifiable>("The field '%1!s!' may not be modified.", f.name());
-  Any v = value;
-  if (v.is_null()) {
-    if (!f.nullable()) raise<ValidationException>("The field '%1!s!' may not be null.", f.name());
-  } else {
-    f.domain().validate_value(v);
-    v = f.domain().convert(v);
-  }
+  Any v = checked_value(f, value);
   Ref<SqliteRecord> held(&r);
   if (!r.values_) load(r);
   const Any& old = r.values_[fi];
@@ -689,14 +681,9 @@ std::vector<Any> SqliteRecordSet::complete(std::vector<Any> values) const {
   for (std::size_t i = 0; i < n; ++i) {
     const RecordField& f = (*fields_)[i];
     if (i >= values.size()) { values.push_back(f.initial_value()); continue; }
-    Any& v = values[i];
-    if (v.is_null()) {
-      if (!f.nullable()) raise<ValidationException>("The field '%1!s!' may not be null.", f.name());
-      continue;
-    }
-    if (!columns_[i].writable) raise<DataNotModifiable>("The field '%1!s!' may not be modified.", f.name());
-    f.domain().validate_value(v);
-    v = f.domain().convert(v);
+    if (!values[i].is_null() && !columns_[i].writable)
+      raise<DataNotModifiable>("The field '%1!s!' may not be modified.", f.name());
+    values[i] = checked_value(f, std::move(values[i]));
   }
   return values;
 }

@@ -40,6 +40,7 @@ int TextStyle::attribute_of(const String& key) {
 }
 
 void TextStyle::init(Args& args) {
+  if (args.empty()) return;  // clones and default styles: nothing to look up
   if (auto i = args.take("index")) index = i->as_int();
   for (int a = 0; a < attribute_count; ++a)
     if (auto v = args.take(key_name(a))) set_attribute(a, *v);
@@ -658,9 +659,34 @@ std::pair<Ref<RichTextString>, bool> RichTextString::create_from_orvo_source_fra
 
 // ---- RichTextStringDataModel ------------------------------------------------------------------------------
 
-RichTextStringDataModel::RichTextStringDataModel(const RichTextString& text) : styles_(rich_runs::copy(text.styles())) {
+namespace {
+
+using RunPairs = std::vector<std::pair<Ref<TextStyle>, int>>;
+
+// Copies of a rich text's styles as runs over size characters: a default style at 0 when the first does
+// not begin there, and every start held between the one before it and the size.
+RunPairs run_pairs(const TextStyles& styles, int size) {
+  RunPairs out;
+  std::vector<int> starts;
+  out.reserve(styles.size() + 1);
+  starts.reserve(styles.size() + 1);
+  if (styles.empty() || styles.front()->index != 0) {
+    out.emplace_back(TextStyle::default_style(0), 0);
+    starts.push_back(0);
+  }
+  for (auto& s : styles) {
+    starts.push_back(std::clamp(s->index, starts.empty() ? 0 : starts.back(), size));
+    out.emplace_back(s->clone(), 0);
+  }
+  for (std::size_t k = 0; k < out.size(); ++k) out[k].second = (k + 1 < out.size() ? starts[k + 1] : size) - starts[k];
+  return out;
+}
+
+}  // namespace
+
+RichTextStringDataModel::RichTextStringDataModel(const RichTextString& text) {
   rep_ = text.rep();
-  rich_runs::maybe_add_default_style(styles_);
+  runs_.assign(run_pairs(text.styles(), size()));
 }
 
 void RichTextStringDataModel::init(Args& args) {
@@ -668,10 +694,12 @@ void RichTextStringDataModel::init(Args& args) {
   if (!pos.empty()) {
     if (auto* r = pos.front().as<RichTextString>()) {
       rep_ = r->rep();
-      styles_ = rich_runs::copy(r->styles());
+      runs_.assign(run_pairs(r->styles(), size()));
     } else {
       rep_ = StringBuf(pos.front().as_string());
+      runs_.add_length(0, size());  // the one default run covers the text
     }
+    drop_caches();
     pos.erase(pos.begin());
   }
   StringDataModel::init(args);
@@ -680,6 +708,7 @@ void RichTextStringDataModel::init(Args& args) {
 void RichTextStringDataModel::drop_rich_caches() {
   cached_distinguished_ = nullptr;
   cached_undistinguished_ = nullptr;
+  styles_view_valid_ = false;
 }
 
 void RichTextStringDataModel::drop_caches() {
@@ -687,16 +716,28 @@ void RichTextStringDataModel::drop_caches() {
   drop_rich_caches();
 }
 
+const TextStyles& RichTextStringDataModel::styles() const {
+  if (!styles_view_valid_) {
+    styles_view_.clear();
+    styles_view_.reserve(runs_.count());
+    runs_.for_each_from(0, [&](const StyleRunTree::Run& r) {
+      r.style->index = r.start;
+      styles_view_.emplace_back(r.style);
+      return true;
+    });
+    styles_view_valid_ = true;
+  }
+  return styles_view_;
+}
+
+// Every style beginning at or after index (after index + 1 at a paragraph start) moves by the text's size:
+// the run holding the character before that point grows.
 void RichTextStringDataModel::splice(const String& text, int index) {
   if (index < 0 || index > size()) aref_out_of_bounds(index, size());
   drop_caches();
   const bool paragraph_start = index == 0 || rep_[index - 1] == u'\n';
   const int n = static_cast<int>(text.size());
-  if (n > 0) {
-    const int from = paragraph_start ? index + 1 : index;
-    for (auto& s : styles_)
-      if (s->index >= from) s->index += n;
-  }
+  if (n > 0) runs_.grow_at(paragraph_start ? index : index - 1, n);
   rep_.insert(index, text);
   notify_observers(Any(make<StringSpliceMessage>(index, n)));
 }
@@ -705,9 +746,37 @@ void RichTextStringDataModel::remove(int index, int length, bool error_if_missin
   length = checked_removal(rep_, index, length, error_if_missing);
   String removed = rep_.substr(index, length);
   drop_caches();
-  styles_ = rich_runs::remove_range_from_styles(index, length, size(), std::move(styles_));
+  remove_from_runs(index, length);
   if (length > 0) rep_.remove(index, length);
   notify_observers(Any(make<StringRemoveMessage>(index, length, std::move(removed))));
+}
+
+// The removal rule on the tree, before the text changes: within one run, that run shrinks (or goes, when
+// the removal is exactly that run); across runs, the run of start keeps what lies before start, the runs up
+// to the one holding the end go, and a copy of that last one carries the rest of it.
+void RichTextStringDataModel::remove_from_runs(int start, int length) {
+  if (length <= 0) return;
+  const int end = start + length;
+  if (start == 0 && end == size()) {  // every run goes, one by one or at once
+    runs_.clear();
+    runs_.insert(0, TextStyle::default_style(0), 0);
+    return;
+  }
+  const StyleRunTree::Run first = runs_.find(start - 1);
+  // The run holding the end is the first one unless the end reaches that run's limit (and a run follows).
+  const bool within = end < first.limit() || first.position + 1 == runs_.count();
+  const StyleRunTree::Run last = within ? first : runs_.find(end);
+  if (first.position == last.position) {
+    if (start == first.start && end == first.limit()) runs_.erase(first.position);
+    else runs_.grow_at(start - 1, -length);
+  } else {
+    std::size_t from = first.position;
+    if (first.start < start) runs_.add_length(from++, start - first.limit());
+    Ref<TextStyle> carried = end < size() ? TextStyle::from_TextStyle(start, *last.style) : Ref<TextStyle>();
+    for (std::size_t k = from; k <= last.position; ++k) runs_.erase(from);
+    if (carried) runs_.insert(from, std::move(carried), last.limit() - end);
+  }
+  if (runs_.empty()) runs_.insert(0, TextStyle::default_style(0), 0);
 }
 
 void RichTextStringDataModel::splice_rich_string(int index, const RichTextString& r) {
@@ -719,45 +788,66 @@ void RichTextStringDataModel::splice_rich_string(int index, const RichTextString
   }
   drop_caches();
   const bool was_empty = rep_.empty();
-  rep_.insert(index, r.rep().to_String());
-  // The run before the insertion, measured on the text as it was.
-  auto found = rich_runs::get_style_for_index(styles_, index, size() - n, true);
-  Ref<TextStyle> s(found.style);
-  const int limit = found.limit;
-  std::size_t at = found.position + 1;
-  const TextStyles& rs = r.styles();
+  TextStyles one;
+  if (r.styles().empty()) one.push_back(TextStyle::default_style(0));
+  const TextStyles& rs = one.empty() ? r.styles() : one;
+  // The run before the insertion, on the runs as they were.
+  const StyleRunTree::Run found = runs_.find(index - 1);
+  const Ref<TextStyle> s(found.style);
+  const int limit = found.limit();
+  const std::size_t p = found.position;
+  // What takes the place of that run: itself (unless the insertion at 0 replaces it), the inserted runs,
+  // and a copy of it after them when the insertion lies inside it.
+  struct Piece {
+    Ref<TextStyle> style;
+    int start;
+  };
+  std::vector<Piece> pieces;
+  pieces.reserve(rs.size() + 2);
   const TextStyle* last_inserted = nullptr;
-  if (!rs.front()->equal(*s)) {
-    if (index == 0) {
-      styles_.erase(styles_.begin() + found.position);
-      at = found.position;
-    }
-    styles_.insert(styles_.begin() + at++, TextStyle::from_TextStyle(index, *rs.front()));
+  if (rs.front()->equal(*s)) {
+    pieces.push_back({s, found.start});
+  } else {
+    if (index != 0) pieces.push_back({s, found.start});
+    pieces.push_back({TextStyle::from_TextStyle(index, *rs.front()), index});
     last_inserted = rs.front().get();
   }
-  for (std::size_t k = 1; k < rs.size(); ++k) {
-    styles_.insert(styles_.begin() + at++, TextStyle::from_TextStyle(index + rs[k]->index, *rs[k]));
+  for (std::size_t k = 1, at = 0; k < rs.size(); ++k) {
+    at = static_cast<std::size_t>(std::clamp(rs[k]->index, static_cast<int>(at), n));
+    pieces.push_back({TextStyle::from_TextStyle(index + static_cast<int>(at), *rs[k]), index + static_cast<int>(at)});
     last_inserted = rs[k].get();
   }
   if (index < limit && !was_empty && !rs.back()->equal(*s)) {
-    styles_.insert(styles_.begin() + at++, TextStyle::from_TextStyle(index + n, *s));
+    pieces.push_back({TextStyle::from_TextStyle(index + n, *s), index + n});
     last_inserted = s.get();
   }
-  if (index == limit && at < styles_.size()) {
-    const TextStyle& before = last_inserted ? *last_inserted : *s;
-    if (before.equal(*styles_[at])) styles_.erase(styles_.begin() + at);
+  // At the run's end, a following run equal to what now precedes it merges into it.
+  bool merge_next = false;
+  StyleRunTree::Run next;
+  if (index == limit && p + 1 < runs_.count()) {
+    next = runs_.at(p + 1);
+    merge_next = (last_inserted ? *last_inserted : *s).equal(*next.style);
   }
-  for (std::size_t k = at; k < styles_.size(); ++k) styles_[k]->index += n;
-  rich_runs::maybe_add_default_style(styles_);
+  const int end = (merge_next ? next.limit() : limit) + n;
+  rep_.insert(index, r.rep().to_String());
+  if (merge_next) runs_.erase(p + 1);
+  for (std::size_t j = 0; j < pieces.size(); ++j) {
+    const int length = (j + 1 < pieces.size() ? pieces[j + 1].start : end) - pieces[j].start;
+    if (j == 0) {
+      runs_.set_style(p, pieces[0].style);
+      runs_.add_length(p, length - found.length);
+    } else {
+      runs_.insert(p + j, pieces[j].style, length);
+    }
+  }
   notify_observers(Any(make<StringSpliceMessage>(index, n)));
 }
 
 void RichTextStringDataModel::set_rich_text_contents(const RichTextString& r) {
   clear();
   drop_caches();
-  styles_ = rich_runs::copy(r.styles());
-  rich_runs::maybe_add_default_style(styles_);
   rep_.insert(0, r.rep().to_String());
+  runs_.assign(run_pairs(r.styles(), r.size()));
   notify_observers(Any(make<StringSpliceMessage>(0, r.size())));
 }
 
@@ -770,8 +860,63 @@ void RichTextStringDataModel::set_attribute(const String& key, const Any& value,
   // Convert first, so that a value of the wrong type changes nothing.
   make<TextStyle>()->set_attribute(a, value);
   drop_rich_caches();
-  styles_ = rich_runs::set_attribute_on_styles(a, value, start, limit, size(), std::move(styles_));
+  set_attribute_on_runs(a, value, start, limit);
   notify_observers(Any(make<SetAttributeMessage>(key, value, start, limit)));
+}
+
+// The attribute rule on the tree: the run holding start is split at start unless it has the value, the runs
+// inside take the value where they lack it, and one reaching past limit is split there unless it had the
+// value. Nothing merges.
+void RichTextStringDataModel::set_attribute_on_runs(int a, const Any& value, int start, int limit) {
+  auto with_value = [&](const TextStyle& s) {
+    auto c = TextStyle::from_TextStyle(0, s);
+    c->set_attribute(a, value);
+    return c;
+  };
+  const StyleRunTree::Run r = runs_.find(start);
+  const Ref<TextStyle> original(r.style);
+  const int r_end = r.limit();
+  std::size_t at = r.position;
+  if (limit <= r_end) {  // inside one run
+    if (original->has_attribute_value(a, value)) return;
+    if (r.start < start) {
+      runs_.add_length(at, start - r_end);
+      runs_.insert(++at, with_value(*original), limit - start);
+    } else {
+      runs_.set_style(at, with_value(*original));
+      runs_.add_length(at, limit - r_end);
+    }
+    if (limit < r_end) runs_.insert(at + 1, TextStyle::from_TextStyle(0, *original), r_end - limit);
+    return;
+  }
+  if (r.start < start) {
+    if (!original->has_attribute_value(a, value)) {
+      runs_.add_length(at, start - r_end);
+      runs_.insert(++at, with_value(*original), r_end - start);
+    }
+    ++at;
+  }
+  std::vector<std::pair<std::size_t, Ref<TextStyle>>> replaced;
+  StyleRunTree::Run straddling;
+  bool straddles = false;
+  runs_.for_each_from(at, [&](const StyleRunTree::Run& q) {
+    if (q.limit() <= limit) {
+      if (!q.style->has_attribute_value(a, value)) replaced.emplace_back(q.position, with_value(*q.style));
+      return true;
+    }
+    straddles = q.start < limit;
+    straddling = q;
+    return false;
+  });
+  for (auto& [position, style] : replaced) runs_.set_style(position, std::move(style));
+  if (!straddles) return;
+  const Ref<TextStyle> last(straddling.style);
+  if (last->has_attribute_value(a, value)) {
+    runs_.set_style(straddling.position, with_value(*last));
+  } else {
+    runs_.insert(straddling.position, with_value(*last), limit - straddling.start);
+    runs_.add_length(straddling.position + 1, straddling.start - limit);
+  }
 }
 
 std::pair<Any, bool> RichTextStringDataModel::get_attribute(const String& key, int start,
@@ -779,11 +924,15 @@ std::pair<Any, bool> RichTextStringDataModel::get_attribute(const String& key, i
   const int a = TextStyle::attribute_of(key);
   const int limit = limit_.value_or(size());
   const bool trailing = start == limit && (start == 0 || rep_[start - 1] != u'\n');
-  auto found = rich_runs::get_style_for_index(styles_, start, size(), trailing);
+  const StyleRunTree::Run found = runs_.find(trailing ? start - 1 : start);
   Any value = found.style->get_attribute(a, !distinguish);
-  for (std::size_t k = found.position + 1; k < styles_.size() && styles_[k]->index < limit; ++k)
-    if (!styles_[k]->get_attribute(a, !distinguish).equals(value)) return {value, false};
-  return {value, true};
+  bool uniform = true;
+  runs_.for_each_from(found.position + 1, [&](const StyleRunTree::Run& r) {
+    if (r.start >= limit) return false;
+    uniform = r.style->get_attribute(a, !distinguish).equals(value);
+    return uniform;
+  });
+  return {value, uniform};
 }
 
 Ref<RichTextString> RichTextStringDataModel::to_RichTextString(bool distinguish) const {
@@ -792,7 +941,13 @@ Ref<RichTextString> RichTextStringDataModel::to_RichTextString(bool distinguish)
     auto r = make<RichTextString>();
     r->rep() = rep_;
     TextStyles copies;
-    for (auto& s : styles_) copies.push_back(distinguish ? s->clone() : s->clone_with_defaults());
+    copies.reserve(runs_.count());
+    runs_.for_each_from(0, [&](const StyleRunTree::Run& run) {
+      auto c = distinguish ? run.style->clone() : run.style->clone_with_defaults();
+      c->index = run.start;
+      copies.push_back(std::move(c));
+      return true;
+    });
     r->mutable_styles() = std::move(copies);
     cache = r;
   }
@@ -800,7 +955,15 @@ Ref<RichTextString> RichTextStringDataModel::to_RichTextString(bool distinguish)
 }
 
 bool RichTextStringDataModel::equal_to_value(const RichTextString& text, bool distinguish) const {
-  return rep_ == text.rep() && rich_runs::equal_runs(styles_, text.styles(), distinguish);
+  const TextStyles& other = text.styles();
+  if (!(rep_ == text.rep()) || other.size() != runs_.count()) return false;
+  bool same = true;
+  runs_.for_each_from(0, [&](const StyleRunTree::Run& r) {
+    const TextStyle& o = *other[r.position];
+    same = o.index == r.start && r.style->equal(o, distinguish);
+    return same;
+  });
+  return same;
 }
 
 // ---- RichTextStringDataModelWritableRange -----------------------------------------------------------------

@@ -6,7 +6,7 @@
 //   rich_runs                        run lookup, removal and attribute rules shared by the value and the model
 //   RichTextString                   a value: text and runs; writes source and HTML fragments, reads source
 //   SetAttributeMessage              what the model announces after an attribute change
-//   RichTextStringDataModel          the editable, observable model
+//   RichTextStringDataModel          the editable, observable model; its runs live in a StyleRunTree
 //   RichTextStringDataModelWritableRange
 //
 // Runs: styles are ordered by index, the first begins at 0, style i covers [index_i, index_i+1) and the
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gui-toolkit/controls/logical-controls/StringDataModel.h"
+#include "gui-toolkit/controls/logical-controls/StyleRunTree.h"
 #include "platform/graphics/FillPattern.h"
 #include "platform/graphics/Font.h"
 #include "package-frame/Names.h"
@@ -239,10 +240,14 @@ public:
   int start, limit;
 };
 
+// The runs are kept as lengths in a tree (StyleRunTree.h), so an edit costs the tree's height, not the
+// number of runs after it. A rich text handed in has its run starts held in order and within its text:
+// each start is raised to the one before it and lowered to the size, and a default style is put at 0
+// when the first does not begin there.
 class RichTextStringDataModel : public BufferedStringDataModel {
 protected:
   friend struct ::orvo::Construct;
-  RichTextStringDataModel() { styles_.push_back(TextStyle::default_style(0)); }
+  RichTextStringDataModel() { runs_.insert(0, TextStyle::default_style(0), 0); }
   explicit RichTextStringDataModel(const RichTextString& text);
 
 public:
@@ -263,13 +268,21 @@ public:
   Ref<RichTextString> to_RichTextString(bool distinguish_unset_attributes = true) const;
   bool equal_to_value(const RichTextString& text, bool distinguish_unset_attributes = true) const;
   ORVO_NAME(RichTextStringDataModel::equal_to_value, "equal-to-value?");
-  const TextStyles& styles() const { return styles_; }
+  // The runs as an array of the model's own styles, each `index` written with its run's start. Built on
+  // the first call after an edit (it costs the number of runs), valid until the next edit.
+  const TextStyles& styles() const;
+  // The runs themselves: lookups by position and walks that cost the tree's height, not the number of runs.
+  const StyleRunTree& runs() const { return runs_; }
 
 private:
   void drop_caches();
   void drop_rich_caches();
+  void remove_from_runs(int start, int length);
+  void set_attribute_on_runs(int attribute, const Any& value, int start, int limit);
 
-  TextStyles styles_;
+  StyleRunTree runs_;
+  mutable TextStyles styles_view_;
+  mutable bool styles_view_valid_ = false;
   mutable Ref<RichTextString> cached_distinguished_, cached_undistinguished_;
 };
 

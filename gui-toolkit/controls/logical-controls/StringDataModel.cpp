@@ -240,6 +240,13 @@ void StringDataModelMovableRange::move_point_to_previous_word_start() {
   set_point(i);
 }
 
+int StringDataModelMovableRange::character_boundary_from(const Ref<StringDataModel>& model, int p, bool forward) {
+  auto probe = create(model, p, p);
+  if (forward) probe->move_point_forward_one_character();
+  else probe->move_point_backward_one_character();
+  return probe->point();
+}
+
 bool StringDataModelMovableRange::point_at_word_start() const {
   if (point_ == 0 || point_ == max_index()) return true;
   return word_start_at(point_);

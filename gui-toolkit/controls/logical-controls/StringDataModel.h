@@ -188,6 +188,10 @@ class StringDataModelMovableRange : public StringDataModelRange {
   ORVO_NAME(StringDataModelMovableRange::point_at_paragraph_start, "point-at-paragraph-start?");
   void widen_to_paragraph();
 
+  // The position one character from p (forward or backward) in model, as the character locator finds it:
+  // a surrogate pair or a combining sequence is one character. What a key deletes.
+  static int character_boundary_from(const Ref<StringDataModel>& model, int p, bool forward);
+
 private:
   // The validating setters' body: equal values do nothing, values outside [0, max-index] raise message.
   void set_checked(int& position, int v, const char* message);

@@ -398,6 +398,24 @@ void CommandButtonUI::on_focus_out(FocusOut& e) {
 namespace orvo {
 
 // =========================================================================================================
+// ToggleButtonUI
+// =========================================================================================================
+
+void ToggleButtonUI::show_toggle_state(ReactiveLabel* l, bool enabled, bool checked, bool label_pressed,
+                                       bool drawing_pressed) {
+  if (l) {
+    if (!enabled) checked ? l->show_label_disabled_checked() : l->show_label_disabled();
+    else if (label_pressed) checked ? l->show_label_pressed_checked() : l->show_label_pressed();
+    else if (rollover_) checked ? l->show_label_rollover_checked() : l->show_label_rollover();
+    else checked ? l->show_label_checked() : l->show_label();
+  }
+  if (!enabled) checked ? draw_as_disabled_checked() : draw_as_disabled();
+  else if (drawing_pressed) checked ? draw_as_pressed_checked() : draw_as_pressed();
+  else if (rollover_) checked ? draw_as_rollover_checked() : draw_as_rollover();
+  else checked ? draw_as_checked() : draw_as_normal();
+}
+
+// =========================================================================================================
 // CheckButtonUI
 // =========================================================================================================
 
@@ -419,39 +437,7 @@ void CheckButtonUI::do_press_action() {
 void CheckButtonUI::react_to_state_change() {
   auto* b = check_button();
   if (!b || !has_been_rendered_) return;
-  ReactiveLabel* l = b->reactive_label();
-  const bool checked = b->value();
-  if (!b->enabled()) {
-    if (checked) {
-      if (l) l->show_label_disabled_checked();
-      draw_as_disabled_checked();
-    } else {
-      if (l) l->show_label_disabled();
-      draw_as_disabled();
-    }
-  } else if (button_pressed_) {
-    if (checked) {
-      if (l) l->show_label_pressed_checked();
-      draw_as_pressed_checked();
-    } else {
-      if (l) l->show_label_pressed();
-      draw_as_pressed();
-    }
-  } else if (rollover_) {
-    if (checked) {
-      if (l) l->show_label_rollover_checked();
-      draw_as_rollover_checked();
-    } else {
-      if (l) l->show_label_rollover();
-      draw_as_rollover();
-    }
-  } else if (checked) {
-    if (l) l->show_label_checked();
-    draw_as_checked();
-  } else {
-    if (l) l->show_label();
-    draw_as_normal();
-  }
+  show_toggle_state(b->reactive_label(), b->enabled(), b->value(), button_pressed_, button_pressed_);
 }
 
 // =========================================================================================================
@@ -476,42 +462,9 @@ void RadioButtonUI::do_press_action() {
 void RadioButtonUI::react_to_state_change() {
   auto* b = radio_button();
   if (!b || !has_been_rendered_) return;
-  ReactiveLabel* l = b->reactive_label();
-  const bool checked = b->value();
-  if (!b->enabled()) {
-    if (checked) {
-      if (l) l->show_label_disabled_checked();
-      draw_as_disabled_checked();
-    } else {
-      if (l) l->show_label_disabled();
-      draw_as_disabled();
-    }
-  } else if (pointer_pressed_) {
-    // The label shows the press while the pointer holds the button; the drawing only while it is over it.
-    if (checked) {
-      if (l) l->show_label_pressed_checked();
-      if (rollover_) draw_as_pressed_checked();
-      else draw_as_checked();
-    } else {
-      if (l) l->show_label_pressed();
-      if (rollover_) draw_as_pressed();
-      else draw_as_normal();
-    }
-  } else if (rollover_) {
-    if (checked) {
-      if (l) l->show_label_rollover_checked();
-      draw_as_rollover_checked();
-    } else {
-      if (l) l->show_label_rollover();
-      draw_as_rollover();
-    }
-  } else if (checked) {
-    if (l) l->show_label_checked();
-    draw_as_checked();
-  } else {
-    if (l) l->show_label();
-    draw_as_normal();
-  }
+  // The label shows the press while the pointer holds the button; the drawing only while it is over it.
+  show_toggle_state(b->reactive_label(), b->enabled(), b->value(), pointer_pressed_,
+                    pointer_pressed_ && rollover_);
 }
 
 void RadioButtonUI::on_key_press(KeyPress& e) {

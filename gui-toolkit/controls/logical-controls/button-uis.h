@@ -163,10 +163,8 @@ class PlaceholderCommandButtonUI : public CommandButtonUI {
 
 // The check and radio button UIs: a click is on release (keyboard included), and they redraw only once
 // they have been laid out.
-class CheckButtonUI : public BaseButtonUI {
+class ToggleButtonUI : public BaseButtonUI {
 public:
-  CheckButton* check_button() const;
-
   // The drawing of the four states, unchecked and checked, supplied by the look and feel.
   virtual void draw_as_normal() = 0;
   virtual void draw_as_disabled() = 0;
@@ -177,24 +175,26 @@ public:
   virtual void draw_as_rollover_checked() = 0;
   virtual void draw_as_pressed_checked() = 0;
 
+protected:
+  // Shows the label's state, then draws: disabled first, then pressed, then rollover, then plain, each
+  // checked or not. The label and the drawing may take the pressed look apart.
+  void show_toggle_state(ReactiveLabel* l, bool enabled, bool checked, bool label_pressed,
+                         bool drawing_pressed);
+};
+
+class CheckButtonUI : public ToggleButtonUI {
+public:
+  CheckButton* check_button() const;
+
   // Toggles the button with events, then records "Set" "ON" or "OFF" (the new state).
   void do_press_action() override;
   void react_to_state_change() override;
   ReactiveLabel* button_label() const override;
 };
 
-class RadioButtonUI : public BaseButtonUI {
+class RadioButtonUI : public ToggleButtonUI {
 public:
   RadioButton* radio_button() const;
-
-  virtual void draw_as_normal() = 0;
-  virtual void draw_as_disabled() = 0;
-  virtual void draw_as_rollover() = 0;
-  virtual void draw_as_pressed() = 0;
-  virtual void draw_as_checked() = 0;
-  virtual void draw_as_disabled_checked() = 0;
-  virtual void draw_as_rollover_checked() = 0;
-  virtual void draw_as_pressed_checked() = 0;
 
   // An off button turns on with events and records "Set" "ON"; an on button does nothing.
   void do_press_action() override;

@@ -20,21 +20,6 @@ std::pair<Ref<ListItem>, bool> ListItemIterator::read_one() {
 
 // ---- BaseComboBox --------------------------------------------------------------------------------------
 
-namespace {
-
-// The index a "#n" description names (digits only), or -1.
-int parse_desc_index(const String& s) {
-  if (s.empty() || s.size() > 10) return -1;
-  long long v = 0;
-  for (char16_t c : s.view()) {
-    if (c < u'0' || c > u'9') return -1;
-    v = v * 10 + (c - u'0');
-  }
-  return v > INT32_MAX ? -1 : static_cast<int>(v);
-}
-
-}  // namespace
-
 template <>
 const OptionKey& BaseComboBox<Any>::dropdown_width_option = declare_option<BaseComboBox<Any>>(
     "dropdown-width", OptionScope::local, Type::any_type(), Any(), nullptr, &BaseComboBox<Any>::check_dropdown_width);

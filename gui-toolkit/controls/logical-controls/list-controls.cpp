@@ -238,13 +238,7 @@ void ListModelControl::notify_interval_added(int lower, int upper, ListItem* ite
     const int m = upper - lower + 1;
     rows_.insert_default(at, static_cast<std::size_t>(m));
     selected_rows_.insert_gap(lower, m);
-    Any scratch;
-    for (int i = lower; i <= upper; ++i)
-      if (is_dash(model_value(i, scratch))) {
-        Ref<ListItem> sep = make<ListSeparator>();
-        rows_[static_cast<std::size_t>(i)] = sep;
-        attach(*sep, i);
-      }
+    make_separators(lower, upper);
     return;
   }
   // Built aside and inserted at once; when the creation procedure fails, the items made so far stay.
@@ -269,6 +263,16 @@ void ListModelControl::notify_interval_added(int lower, int upper, ListItem* ite
   place();
 }
 
+void ListModelControl::make_separators(int lower, int upper) {
+  Any scratch;
+  for (int i = lower; i <= upper; ++i)
+    if (is_dash(model_value(i, scratch))) {
+      Ref<ListItem> sep = make<ListSeparator>();
+      rows_[static_cast<std::size_t>(i)] = sep;
+      attach(*sep, i);
+    }
+}
+
 void ListModelControl::notify_interval_changed(int lower, int upper, ListItem* item) {
   if (upper < lower) return;
   if (item && lower != upper) error("If item is specified, 'lower' must be equal to 'upper'.");
@@ -282,13 +286,7 @@ void ListModelControl::notify_interval_changed(int lower, int upper, ListItem* i
           slot = nullptr;
         }
     selected_rows_.remove(lower, upper + 1);
-    Any scratch;
-    for (int i = lower; i <= upper; ++i)
-      if (is_dash(model_value(i, scratch))) {
-        Ref<ListItem> sep = make<ListSeparator>();
-        rows_[static_cast<std::size_t>(i)] = sep;
-        attach(*sep, i);
-      }
+    make_separators(lower, upper);
     return;
   }
   // Item by item, so that a failing creation procedure leaves the rows before it replaced.
@@ -555,8 +553,15 @@ E enum_argument(const Any& v, std::initializer_list<const char*> names) {
   throw_cast_error(v, Type::int_type());
 }
 
-// The index a test description names, or -1.
-int parse_index(const String& s) {
+// A user preference converted to a fill; a preference without a value gives none.
+Any preference_fill(const char* name) {
+  Any v = prefs().get(name);
+  return v.is_null() ? Any() : Any(Ref<Object>(FillPattern::from_any(v)));
+}
+
+}  // namespace
+
+int parse_desc_index(const String& s) {
   if (s.empty() || s.size() > 10) return -1;
   long long v = 0;
   for (char16_t c : s.view()) {
@@ -565,14 +570,6 @@ int parse_index(const String& s) {
   }
   return v > INT32_MAX ? -1 : static_cast<int>(v);
 }
-
-// A user preference converted to a fill; a preference without a value gives none.
-Any preference_fill(const char* name) {
-  Any v = prefs().get(name);
-  return v.is_null() ? Any() : Any(Ref<Object>(FillPattern::from_any(v)));
-}
-
-}  // namespace
 
 ORVO_NAME(ListBox::font_size_option, "[nonlocal-option ListBox.font-size]");
 const OptionKey& ListBox::font_size_option = redeclare_option_for<ListBox>(opt::font_size);
@@ -738,7 +735,7 @@ Any ListBox::get_test_property(const String& name) const {
 
 int ListBox::get_index_from_desc(const String& desc) const {
   if (desc.starts_with(u"#")) {
-    int n = parse_index(desc.substr(1));
+    int n = parse_desc_index(desc.substr(1));
     return n >= 0 && n < size() ? n : -1;
   }
   for (int i = 0, n = for_loop_count(); i < n; ++i)

@@ -145,6 +145,8 @@ private:
   ListItem& make_row(int i) const;
   void attach(ListItem& item, int i) const;
   void detach(ListItem& item) const;
+  // Makes (and attaches) the separator items of the light rows lower..upper whose value is a dash.
+  void make_separators(int lower, int upper);
   // Whether the plain row i could be selected (made items: their own enabled? and class).
   bool row_selectable(int i) const;
   void check_interval(int lower, int upper, int size) const;
@@ -351,5 +353,8 @@ private:
   ListBoxStyle style_ = ListBoxStyle::standard;
   ListBoxUI* list_box_ui_ = nullptr;  // the UI object when it is a ListBoxUI, kept by set_ui_object
 };
+
+// The index a test description's "#n" names (n: digits only, within int), or -1.
+int parse_desc_index(const String& s);
 
 }  // namespace orvo

@@ -1,6 +1,8 @@
 // The column classes, and the grid's column collection and frozen region.
 #include "gui-toolkit/controls/logical-controls/record-grid-columns.h"
 
+#include "gui-toolkit/controls/logical-controls/record-grid-cells.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -185,6 +187,16 @@ RecordField* RecordGridColumn::field() const {
 }
 
 String RecordGridColumn::object_describe() const { return String("RecordGridColumn ") + field_name_; }
+
+void RecordGridColumn::remove_cell(RecordGridCell& c) {
+  auto it = std::find(cells_.begin(), cells_.end(), &c);
+  if (it != cells_.end()) cells_.erase(it);
+}
+
+void RecordGridColumn::propagate_column_option(const OptionKey& key, bool flag) {
+  for (auto* c : std::vector<RecordGridCell*>(cells_))
+    if (!c->option_set_locally(key)) c->column_option_changed(key, flag);
+}
 
 // ---- RecordGridColumnGroup -------------------------------------------------------------------------------
 

@@ -20,6 +20,7 @@ namespace orvo {
 
 class RecordGrid;
 class RecordGridColumnGroup;
+class RecordGridCell;
 
 class BaseRecordGridColumn : public OptionList, public RecordGridOptions {
   ORVO_MADE_BY_MAKE(BaseRecordGridColumn)
@@ -109,7 +110,17 @@ class RecordGridColumn : public BaseRecordGridColumn {
   void check_width(const Any& v);
   String object_describe() const override;
 
+  // The cells that show this column (a cell joins and leaves as it is bound); they hear every column
+  // option change that they do not override.
+  void add_cell(RecordGridCell& c) { cells_.push_back(&c); }
+  void remove_cell(RecordGridCell& c);
+  const std::vector<RecordGridCell*>& cells() const { return cells_; }
+
+protected:
+  void propagate_column_option(const OptionKey& key, bool flag) override;
+
 private:
+  std::vector<RecordGridCell*> cells_;  // each cell holds its column and leaves it when it goes
   String field_name_;
   Ref<RecordField> last_automatic_source_;
   bool automatic_ = false;

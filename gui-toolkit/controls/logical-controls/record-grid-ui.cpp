@@ -1,5 +1,6 @@
 #include "gui-toolkit/controls/logical-controls/record-grid-ui.h"
 
+#include "gui-toolkit/controls/logical-controls/record-grid-cells.h"
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 #include "platform/core/Message.h"
 
@@ -25,6 +26,16 @@ void RecordGridUI::set_control(MultiUIControlFrame* c) {
   ControlUI::set_control(c);
   if (RecordGrid* g = grid())
     for (auto& col : g->base_columns()) col->update_option_parent();
+}
+
+void RecordGridUI::set_grid_focus(RecordGridCell* cell) {
+  if (cell == grid_focus_.get()) return;
+  if (cell && !cell->column_option_bool(RecordGridOptions::cells_take_focus_option)) return;
+  Ref<RecordGridCell> old = std::move(grid_focus_);
+  grid_focus_ = Ref<RecordGridCell>(cell);
+  if (old) old->note_grid_focus_out();
+  if (cell && cell->record_index() != -1) cell->note_grid_focus_in();
+  else grid_focus_ = nullptr;
 }
 
 void RecordGridUI::fire_event_at_container(Event& e) {

@@ -7,6 +7,7 @@
 // hands events for the container to the one above it (the grid's).
 #pragma once
 
+#include "gui-toolkit/controls/logical-controls/record-grid-cells.h"
 #include "platform/control-base/ControlBase.h"
 #include "platform/data-access/RecordSet.h"
 
@@ -61,8 +62,11 @@ public:
   virtual void note_filter_changing() {}
   virtual void reveal_grid_focus_cell() {}
   // The cell that holds the grid focus, or null. The grid drops it (null) when a selection is made.
-  RecordGridCell* grid_focus() const { return grid_focus_; }
-  virtual void set_grid_focus(RecordGridCell* cell) { grid_focus_ = cell; }
+  RecordGridCell* grid_focus() const { return grid_focus_.get(); }
+  // Nothing for the cell that has the focus, or for a cell whose `cells-take-focus?` is false. Otherwise
+  // the old cell hears note_grid_focus_out; a cell that shows a row keeps the focus and hears
+  // note_grid_focus_in, any other leaves no focus.
+  virtual void set_grid_focus(RecordGridCell* cell);
   virtual bool reserved_key(KeyPress& e) { return false; }
   virtual std::array<int, 3> get_test_tabular_attributes() const { return {0, 0, 0}; }
 
@@ -77,7 +81,7 @@ public:
 
 private:
   bool control_set_ = false;
-  RecordGridCell* grid_focus_ = nullptr;  // the cell's column holds the cell
+  Ref<RecordGridCell> grid_focus_;
 };
 
 class PlaceholderRecordGridUI : public RecordGridUI {

@@ -1,5 +1,7 @@
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 
+#include "gui-toolkit/controls/logical-controls/record-grid-commands.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -367,6 +369,13 @@ void RecordGrid::delete_selection() {
 
 Ref<Command> RecordGrid::create_command(const String& name) {
   if (auto c = RecordSetDisplay::create_command(name)) return c;
+  if (name == String("copy")) return make<RecordGridCopy>(*this);
+  if (name == String("paste")) return make<RecordGridPaste>(*this);
+  if (name == String("delete")) return make<RecordGridDelete>(*this);
+  if (name == String("select-all")) return make<RecordGridSelectAll>(*this);
+  if (name == String("grid-move-next")) return make<RecordGridMoveNextCommand>(*this);
+  if (name == String("grid-move-prev")) return make<RecordGridMovePreviousCommand>(*this);
+  if (name == String("grid-move-to")) return make<RecordGridMoveToCommand>(*this);
   return SelectionContext::create_command(name);
 }
 
@@ -581,6 +590,27 @@ Any RecordGrid::test_run(const String& action, const std::vector<Any>& args) {
     Distance width = w.holds<Distance>() ? w.as_distance() : px(w.as_double());
     if (auto* u = ui()) u->resize_column_range(std::min(first, last), std::max(first, last), width);
     return Any();
+  }
+  if (is("GetCellData") || is("SetCellData") || is("ActivateCell")) {
+    expect_count(action, args, is("SetCellData") ? 3 : 2);
+    int r = test_record_arg(action, args[0]), c = test_column_arg(action, args[1]);
+    reveal(r, c);
+    auto* u = ui();
+    RecordGridCell* cell = u ? u->get_cell_at(records().get(r), column_at(c)) : nullptr;
+    if (is("GetCellData")) {
+      Any v = cell ? cell->test_value() : Any();
+      return v.is_null() ? Any(String()) : v;
+    }
+    if (!cell) error("No cell is shown for record %1!s!, column %2!s!.", r, c);
+    if (is("ActivateCell")) return Any(cell->become_active());
+    u->set_grid_focus(cell);
+    return cell->test_run(action, {args[2]});
+  }
+  if (is("ActivateRow")) {
+    expect_count(action, args, 1);
+    int r = test_record_arg(action, args[0]);
+    reveal(r, -1);
+    return Any(request_current_record_change(r));
   }
   if (is("SetCurrentIndex")) {
     expect_count(action, args, 1);

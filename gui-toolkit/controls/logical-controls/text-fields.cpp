@@ -91,14 +91,7 @@ void BaseTextField::delete_by_key(bool forward) {
   }
   const int p = range_->point();
   if (forward ? p >= model_->size() : p <= 0) return;
-  int to;
-  {
-    // One character, as the boundary locator sees it (a surrogate pair or a combining sequence).
-    auto probe = StringDataModelMovableRange::create(model_, p, p);
-    if (forward) probe->move_point_forward_one_character();
-    else probe->move_point_backward_one_character();
-    to = probe->point();
-  }
+  const int to = StringDataModelMovableRange::character_boundary_from(model_, p, forward);
   record_typing_deletion_for_undo(std::abs(to - p), forward);
   RecordingOff<StringUndoTarget> off(*this);
   range_->set_point(to);
