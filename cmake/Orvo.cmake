@@ -40,6 +40,17 @@ set(ORVO_BIN_DIR ${CMAKE_BINARY_DIR}/install/bin)
 set(ORVO_LOCATOR_PREFIX "orvo://install/packages/")
 set(ORVO_FRAME_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../package-frame/gen_tables.py)
 get_filename_component(ORVO_FRAME_GENERATOR ${ORVO_FRAME_GENERATOR} ABSOLUTE)
+# The project's headers, from which the generator learns which getters a class has, its own or inherited
+# from a class of another package (the tests, examples, benchmarks, fuzzers and build folders left out).
+get_filename_component(_orvo_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+file(GLOB _orvo_top RELATIVE ${_orvo_root} ${_orvo_root}/*)
+set(ORVO_FRAME_DECLARATIONS)
+foreach(dir IN LISTS _orvo_top)
+  if(IS_DIRECTORY ${_orvo_root}/${dir} AND NOT dir MATCHES "^(build.*|tests|examples|bench|fuzz|\\..*)$")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${_orvo_root}/${dir}/*.h)
+    list(APPEND ORVO_FRAME_DECLARATIONS ${headers})
+  endif()
+endforeach()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(CMAKE_READELF)
@@ -84,7 +95,8 @@ function(_orvo_frame target obj_target output package initializer flags sources)
       --objects $<TARGET_OBJECTS:${obj_target}>
       --providers $<TARGET_PROPERTY:${target},ORVO_FRAME_PROVIDERS>
       --sources ${named}
-    DEPENDS ${ORVO_FRAME_GENERATOR} $<TARGET_OBJECTS:${obj_target}> ${named}
+      --declarations ${ORVO_FRAME_DECLARATIONS}
+    DEPENDS ${ORVO_FRAME_GENERATOR} $<TARGET_OBJECTS:${obj_target}> ${named} ${ORVO_FRAME_DECLARATIONS}
       $<TARGET_PROPERTY:${target},ORVO_FRAME_PROVIDERS>
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Package tables of ${output}")

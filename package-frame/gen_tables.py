@@ -14,6 +14,7 @@ provider's `.names` file lists become import entries of that provider. Names tak
     orvo::ns::X::m(...)                      X.m
     X::X(...) / X::~X()                      X.default / X.~X
     X::p() const beside X::set_p(v)          X.p (getter) / X.p (setter)
+    X::set_p(v) where X has no getter p()    X.set-p            (set_value_with_events: a method)
     static data member X::v                  [class variable X.v]
     namespace-scope variable v               [EnvBinding P.v]
     free function f                          f                  (identifier "_" becomes "-")
@@ -30,6 +31,10 @@ sources, beside the declaration, as ORVO_NAME(X::member, "member?") or ORVO_NAME
 (package-frame/Names.h); the name replaces the member's part of every symbol of X::member (its overloads, and
 for a property both getter and setter). An ORVO_NAME that names no symbol of the library, or one given twice,
 fails the build.
+
+A set_p(v) is a setter only when its class has the const no-argument getter p() (or is_p()), its own or
+inherited: defined out of line among the symbols, or declared in a class body of the headers given with
+--declarations (an inline getter leaves no symbol).
 
 Namespaces are the leading lower-case components of a qualified name; classes start with a capital letter
 or carry template arguments. Names that meet after these rules are told apart by their parameter lists,
@@ -360,11 +365,92 @@ def runtime_symbol(sym, demangled, package, initializer):
     return named
 
 
-def apply_properties(symbols):
-    """X::p() const with a setter X::set_p(v) beside it is the getter of property p."""
+_SOURCE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', re.S)
+_CLASS_HEAD = re.compile(r"(?<!enum )\b(?:class|struct)\s+([A-Za-z_]\w*)\s*(?:final\s*)?(:[^;{()]*)?\{")
+_ALIAS = re.compile(r"\busing\s+([A-Za-z_]\w*)\s*=\s*(?:typename\s+)?([\w:]+)")
+_CONST_GETTER = re.compile(r"\b([A-Za-z_]\w*)\s*\(\s*(?:void\s*)?\)\s*const\b")
+
+
+def _outside_braces(text):
+    """The text at the outermost brace level: a class body without its member bodies and nested classes."""
+    out, depth = [], 0
+    for c in text:
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+        elif depth == 0:
+            out.append(c)
+    return "".join(out)
+
+
+def _base_names(head):
+    """The class names of a base clause (": public A, B<int>"), without access words and template arguments."""
+    names, depth, part = [], 0, ""
+    for c in (head or ":")[1:] + ",":
+        depth += (c == "<") - (c == ">")
+        if c == "," and depth == 0:
+            words = [w for w in re.sub(r"<.*", "", part).split() if w not in ("public", "protected", "private",
+                                                                               "virtual")]
+            if words:
+                names.append(words[-1].split("::")[-1])
+            part = ""
+        else:
+            part += c
+    return names
+
+
+def read_declarations(paths):
+    """What the class bodies of the headers declare: {class name: (base names, names of the const
+    no-argument member functions)}. An alias (using A = B<int>) stands for its class."""
+    classes = {}
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8") as f:
+                text = _SOURCE_NOISE.sub(lambda m: "\n" * m.group(0).count("\n") if m.group(0)[0] == "/" else '""',
+                                         f.read())
+        except OSError as e:
+            raise FrameError("cannot read %s: %s" % (path, e))
+        for m in _CLASS_HEAD.finditer(text):
+            start, depth, end = m.end() - 1, 0, len(text)
+            for i in range(start, len(text)):
+                depth += (text[i] == "{") - (text[i] == "}")
+                if depth == 0:
+                    end = i
+                    break
+            bases, getters = classes.setdefault(m.group(1), (set(), set()))
+            bases.update(_base_names(m.group(2)))
+            getters.update(_CONST_GETTER.findall(_outside_braces(text[start + 1:end])))
+        for m in _ALIAS.finditer(text):
+            classes.setdefault(m.group(1), (set(), set()))[0].add(base_name(m.group(2).split("::")[-1]))
+    return classes
+
+
+def _has_getter(declared, owner, getter, seen=None):
+    """Whether the class named owner, or one of its bases, declares the const no-argument getter."""
+    seen = set() if seen is None else seen
+    name = base_name(owner.split(".")[-1])
+    if name in seen or name not in declared:
+        return False
+    seen.add(name)
+    bases, getters = declared[name]
+    return getter in getters or any(_has_getter(declared, b, getter, seen) for b in bases)
+
+
+def apply_properties(symbols, declared=None):
+    """X::p() const with a setter X::set_p(v) beside it is the getter of property p. A set_p(v) is a setter
+    only when X has the getter p() (or is_p()): among the symbols, or declared in X or a base of X."""
+    declared = declared or {}
+    defined_getters = {(s.owner, s.member) for s in symbols
+                       if s.owner and s.member and s.params in ("", "void") and "const" in (s.quals or "")}
+
+    def has_getter(owner, p):
+        return any((owner, g) in defined_getters or _has_getter(declared, owner, g) for g in (p, "is_" + p))
+
     setters = set()
     for s in symbols:
-        if s.owner and s.member and s.member.startswith("set_") and s.params and "," not in s.params:
+        if s.owner and s.member and s.member.startswith("set_") and s.params and "," not in s.params and \
+                has_getter(s.owner, s.member[4:]):
             setters.add((s.owner, s.member[4:]))
             s.short = "%s.%s (setter)" % (s.owner, hyphenate(s.member[4:]))
             s.with_params = "%s (%s)" % (s.short, s.params)
@@ -479,11 +565,11 @@ def split_method_tables(named, files):
     return named + extra
 
 
-def assign_names(symbols, names=None):
+def assign_names(symbols, names=None, declared=None):
     """Gives every symbol its final name; raises FrameError on a clash that no rule resolves."""
     # An entry stub is named after the method it adjusts for, which takes the same rules.
     inner = [s.thunk_inner for s in symbols if s.thunk_inner is not None]
-    apply_properties(symbols + inner)
+    apply_properties(symbols + inner, declared)
     apply_constructors(symbols + inner)
     apply_names(symbols + inner, names or {})
     for s in symbols:
@@ -580,7 +666,7 @@ def generate(args):
     if args.initializer and not any(n.short == "[initializer for %s]" % args.package for n in named):
         raise FrameError("the initializer %s() is not defined by the objects of %s" % (args.initializer,
                                                                                      args.locator))
-    symbols = assign_names(named, read_names(args.sources))
+    symbols = assign_names(named, read_names(args.sources), read_declarations(args.sources + args.declarations))
 
     # Imports: the references that a provider defines, grouped by provider.
     providers = {}
@@ -609,11 +695,21 @@ def generate(args):
     check_ascending([e[0] for e in entries], "symbol table of " + args.locator)
 
     write_cpp(args, entries, imports)
-    with open(args.out_names, "w", encoding="utf-8") as f:
-        f.write("locator\t%s\n" % args.locator)
-        for s in symbols:
-            if s.offset == 0:
-                f.write("%s\t%s\n" % (s.mangled, s.name))
+    write_if_changed(args.out_names, "locator\t%s\n" % args.locator +
+                     "".join("%s\t%s\n" % (s.mangled, s.name) for s in symbols if s.offset == 0))
+
+
+def write_if_changed(path, text):
+    """Leaves an output that is already up to date untouched, so that what is built from it is not rebuilt
+    (a header edit reruns the generator of every library)."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def write_cpp(args, entries, imports):
@@ -685,8 +781,7 @@ def write_cpp(args, entries, imports):
                  "orvo_frame_work_area, nullptr, ::orvo::frame::kImportFlag, %d, %s};" %
                  (len(libs), "orvo_frame_libraries" if libs else "nullptr"))
     lines += ["", "}  // namespace", "", "ORVO_PACKAGE_DESCRIPTOR()", ""]
-    with open(args.out_cpp, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines))
+    write_if_changed(args.out_cpp, "\n".join(lines))
 
 
 def main(argv):
@@ -702,6 +797,8 @@ def main(argv):
     p.add_argument("--objects", nargs="*", default=[])
     p.add_argument("--providers", nargs="*", default=[])
     p.add_argument("--sources", nargs="*", default=[])
+    p.add_argument("--declarations", nargs="*", default=[],
+                   help="headers whose class bodies tell which getters a class has (with the sources)")
     args = p.parse_args(argv)
     try:
         generate(args)

@@ -17,7 +17,7 @@ using orvo::bench::big_text;
 namespace {
 
 Ref<RichTextString> styled_text(std::size_t n) {
-  auto r = RichTextString::from_string(big_text(n));
+  auto r = make<RichTextString>(big_text(n));
   for (int i = 0; i + 100 < static_cast<int>(n); i += 200)
     r->set_attribute(String("font-weight"), Any("bold"), i, i + 100);
   return r;

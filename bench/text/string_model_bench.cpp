@@ -18,7 +18,7 @@ struct Fixture {
   explicit Fixture(std::size_t n) : model(make<SimpleStringDataModel>(big_text(n))) {
     for (int k = 0; k < 10; ++k) {
       int p = static_cast<int>(n / 10 * k);
-      ranges.push_back(StringDataModelWritableRange::create(model, p, p + 5));
+      ranges.push_back(make<StringDataModelWritableRange>(model, p, p + 5));
     }
   }
 };

@@ -60,8 +60,8 @@ struct ModelText {
   std::vector<Ref<StringDataModelWritableRange>> kept;
   explicit ModelText(const String& text) : model(make<SimpleStringDataModel>(text)) {
     const int n = model->size();
-    for (int i = 0; i < marks; ++i) kept.push_back(StringDataModelWritableRange::create(model, n / marks * i + 7, n / marks * i + 7));
-    caret = StringDataModelWritableRange::create(model, n / 2, n / 2);
+    for (int i = 0; i < marks; ++i) kept.push_back(make<StringDataModelWritableRange>(model, n / marks * i + 7, n / marks * i + 7));
+    caret = make<StringDataModelWritableRange>(model, n / 2, n / 2);
   }
   std::size_t size() const { return static_cast<std::size_t>(model->size()); }
   void type(std::size_t i) { caret->insert_string_at_point(typed()[i % typed().size()]); }
@@ -77,7 +77,7 @@ struct AreaText {
     if (!undo) area->request_undo_stack_depth_limit(0);
     const int n = area->data_model()->size();
     for (int i = 0; i < marks; ++i)
-      kept.push_back(StringDataModelWritableRange::create(area->data_model(), n / marks * i + 7, n / marks * i + 7));
+      kept.push_back(make<StringDataModelWritableRange>(area->data_model(), n / marks * i + 7, n / marks * i + 7));
     area->selected_range().set_point(n / 2);
     area->select_nothing();
   }

@@ -23,14 +23,18 @@ public:
 };
 
 class ControlFrame : public Frame, public CommandBinding, public ActiveTraversor, public Control {
-public:
+  ORVO_MADE_BY_MAKE(ControlFrame)
   // Keyword: bound-command (a Command or null); the rest as Graphic::init.
   void init(Args& args) override;
 };
 
 class MultiUIControlFrame : public ControlFrame, public Observer {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   MultiUIControlFrame();
+
+public:
   ~MultiUIControlFrame() override;
   // Keyword: ui-object (a ControlUI graphic or null); the rest as ControlFrame::init.
   void init(Args& args) override;

@@ -61,6 +61,6 @@ public:
 };
 
 // The UI of a control class that has none of its own.
-class PlaceholderControlUI : public ControlUIOf<Frame> {};
+class PlaceholderControlUI : public ControlUIOf<Frame> { ORVO_MADE_BY_MAKE(PlaceholderControlUI) };
 
 }  // namespace orvo

@@ -11,7 +11,7 @@ namespace orvo {
 
 // A traversal container that names itself in `dialog` for everything inside it.
 class Dialog : public StandardActiveTraversalContainer {
-public:
+  ORVO_MADE_BY_MAKE(Dialog)
   void init(Args& args) override;
   // Empties every value control inside (unset_value), in tree order.
   virtual void reset();

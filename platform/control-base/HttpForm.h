@@ -16,7 +16,7 @@
 namespace orvo {
 
 class HttpForm : public Dialog {
-public:
+  ORVO_MADE_BY_MAKE(HttpForm)
   struct Submission {
     Any submit_name, submit_value;                      // String or null
     std::vector<std::pair<ValueControl*, Any>> values;  // each control with a non-null form value

@@ -203,7 +203,7 @@ public:
 }  // namespace
 
 const Any& RecordSetDisplay::standard_key_spec() {
-  static const Any spec(Ref<Object>(new StandardKeySpec()));
+  static const Any spec(Ref<Object>(make<StandardKeySpec>()));
   return spec;
 }
 

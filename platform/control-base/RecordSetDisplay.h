@@ -22,6 +22,7 @@
 
 #include "platform/control-base/ControlFrame.h"
 #include "platform/data-access/RecordSort.h"
+#include "package-frame/Names.h"
 
 namespace orvo {
 
@@ -83,8 +84,14 @@ class RecordSetDisplay;
 class RecordSetDisplayMoveCommand : public Command {
 public:
   enum class Kind { first, previous, next, last };
+
+protected:
+  friend struct ::orvo::Construct;
   RecordSetDisplayMoveCommand(String name, RecordSetDisplay& d, Kind k) : Command(std::move(name)), display_(&d), kind_(k) {}
+
+public:
   bool enabled() const override;
+  ORVO_NAME(RecordSetDisplayMoveCommand::enabled, "enabled?");
   void execute() override;
   // The index the command moves to (-1 when none).
   int target() const;
@@ -96,8 +103,12 @@ private:
 };
 
 class RecordSetDisplay : public MultiUIControlFrame {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   RecordSetDisplay();
+
+public:
   ~RecordSetDisplay() override;
   // Keywords: record-source, sort, filter, key-spec; the rest as MultiUIControlFrame::init.
   void init(Args& args) override;

@@ -87,7 +87,7 @@ public:
 // A frame that is the traversal container of everything inside it. Tab and Shift+Tab traverse;
 // Alt+character dispatches a mnemonic.
 class StandardActiveTraversalContainer : public Frame, public ActiveTraversalContainer {
-public:
+  ORVO_MADE_BY_MAKE(StandardActiveTraversalContainer)
   void init(Args& args) override;
   void on_key_press(KeyPress& e) override;
   virtual bool become_active(bool forward = true);

@@ -66,8 +66,12 @@ protected:
 
 // Integers (int). Parsing takes optional blanks, an optional sign and decimal digits.
 class StandardIntDomain : public Domain {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   StandardIntDomain() { default_value_ = 0; }
+
+public:
   Type value_type() const override { return Type::int_type(); }
   Any parse(const String& text) const override;
   Any convert(const Any& value) const override;
@@ -79,8 +83,12 @@ protected:
 // Doubles. Parsing takes a decimal or exponent form ("2.5", "-1e3", "inf"); "nan" is refused, so that
 // every parsed value is ordered. compare orders a NaN after every number and equal to itself.
 class StandardDoubleDomain : public Domain {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   StandardDoubleDomain() { default_value_ = 0.0; }
+
+public:
   Type value_type() const override { return Type::double_type(); }
   Any parse(const String& text) const override;
   Any convert(const Any& value) const override;
@@ -91,8 +99,12 @@ protected:
 
 // Strings, ordered by code units. Parsing answers the text itself.
 class StandardStringDomain : public Domain {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   StandardStringDomain() { default_value_ = String(); }
+
+public:
   Type value_type() const override { return Type::string_type(); }
   Any parse(const String& text) const override { return text; }
   Any convert(const Any& value) const override;
@@ -103,8 +115,12 @@ protected:
 
 // Booleans. Parsing takes "true" or "false" in any case, with blanks around; false orders before true.
 class StandardBoolDomain : public Domain {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   StandardBoolDomain() { default_value_ = false; }
+
+public:
   Type value_type() const override { return Type::bool_type(); }
   Any parse(const String& text) const override;
   Any convert(const Any& value) const override;
@@ -117,7 +133,7 @@ protected:
 // (numbers by value, strings by code units, false before true, date-times by instant); values of
 // different kinds by kind; two unequal objects of no known order raise DataException.
 class StandardAnyDomain : public Domain {
-public:
+  ORVO_MADE_BY_MAKE(StandardAnyDomain)
   Type value_type() const override { return Type::any_type(); }
   Any parse(const String& text) const override { return text; }
   Any convert(const Any& value) const override { return value; }

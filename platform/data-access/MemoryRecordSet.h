@@ -29,7 +29,7 @@ private:
 };
 
 class MemoryRecordSet : public RecordSet {
-public:
+  ORVO_MADE_BY_MAKE(MemoryRecordSet)
   ~MemoryRecordSet() override;
   void init(Args& args) override;
 

@@ -14,7 +14,7 @@
 namespace orvo {
 
 class RecordField : public Object {
-public:
+  ORVO_MADE_BY_MAKE(RecordField)
   // make<RecordField>(name, [domain], kw("nullable?", true), kw("modifiable?", true)); without a domain
   // the field holds any value.
   void init(Args& args) override;

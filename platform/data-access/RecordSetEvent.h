@@ -14,7 +14,7 @@ namespace orvo {
 class Record;
 
 class RecordSetEvent : public Event {
-public:
+  ORVO_MADE_BY_MAKE(RecordSetEvent)
   // make<RecordAdded>(index, record); the non-indexed events take nothing.
   void init(Args& args) override;
   // The index of the record concerned, or -1 when the event names none.
@@ -29,10 +29,10 @@ private:
   Ref<Record> record_;
 };
 
-class RecordAdded : public RecordSetEvent {};
-class RecordRemoved : public RecordSetEvent {};
-class RecordModified : public RecordSetEvent {};
-class RecordFieldsChanged : public RecordSetEvent {};
-class RecordSetChanged : public RecordSetEvent {};
+class RecordAdded : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordAdded) };
+class RecordRemoved : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordRemoved) };
+class RecordModified : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordModified) };
+class RecordFieldsChanged : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordFieldsChanged) };
+class RecordSetChanged : public RecordSetEvent { ORVO_MADE_BY_MAKE(RecordSetChanged) };
 
 }  // namespace orvo

@@ -190,7 +190,7 @@ void SqliteRecordSet::open_table(const String& name, std::vector<Ref<RecordField
       fields.push_back(f);
     }
   }
-  fields_ = Ref<RecordFields>(new RecordFields(std::move(fields)));
+  fields_ = make<RecordFields>(std::move(fields));
   if (!keyed_) {
     // A view or a table without a rowid: read by position, like a query.
     std::string sql = "SELECT ";
@@ -239,7 +239,7 @@ void SqliteRecordSet::open_query(const String& sql, std::vector<Ref<RecordField>
       fields.push_back(f);
     }
   }
-  fields_ = Ref<RecordFields>(new RecordFields(std::move(fields)));
+  fields_ = make<RecordFields>(std::move(fields));
   query_sql_ = sql.to_utf8();
   cursor_ = std::move(s);
 }
@@ -778,7 +778,7 @@ void SqliteRecordSet::add_field(Ref<RecordField> field) {
   }
   std::vector<Ref<RecordField>> fields = fields_->vector();
   fields.push_back(field);
-  fields_ = Ref<RecordFields>(new RecordFields(std::move(fields)));
+  fields_ = make<RecordFields>(std::move(fields));
   columns_.push_back({name, true, 0});
   prepare_statements();
   drop_cached_values();
@@ -803,7 +803,7 @@ void SqliteRecordSet::remove_field(const String& name) {
   }
   std::vector<Ref<RecordField>> fields = fields_->vector();
   fields.erase(fields.begin() + i);
-  fields_ = Ref<RecordFields>(new RecordFields(std::move(fields)));
+  fields_ = make<RecordFields>(std::move(fields));
   columns_.erase(columns_.begin() + i);
   prepare_statements();
   drop_cached_values();

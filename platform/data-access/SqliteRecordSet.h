@@ -67,7 +67,7 @@ private:
 };
 
 class SqliteRecordSet : public RecordSet {
-public:
+  ORVO_MADE_BY_MAKE(SqliteRecordSet)
   ~SqliteRecordSet() override;
   void init(Args& args) override;
 

@@ -1,14 +1,16 @@
 #include "platform/gui-base/Background.h"
 
+#include "platform/core/Args.h"
+
 namespace orvo {
 
 Ref<Background> Background::from_any(const Any& v) {
   if (auto b = v.as<Background>()) return Ref<Background>(b);
-  return Ref<Background>(new Background(FillPattern::from_any(v)));
+  return make<Background>(FillPattern::from_any(v));
 }
 
 Ref<Background> Background::transparent() {
-  return Ref<Background>(new Background(FillPattern::from_rgb(0, 0, 0, 0)));
+  return make<Background>(FillPattern::from_rgb(0, 0, 0, 0));
 }
 
 bool Background::equals(const Object& other) const {

@@ -7,7 +7,7 @@
 namespace orvo {
 
 class BorderSpec : public Object {
-public:
+  ORVO_MADE_BY_MAKE(BorderSpec)
   // Keywords top, right, bottom, left, gap: Distances, 0 when not given.
   void init(Args& args) override;
   Distance top() const { return top_; }

@@ -11,7 +11,7 @@
 namespace orvo {
 
 class Box : public Graphic {
-public:
+  ORVO_MADE_BY_MAKE(Box)
   void add_from_init_args(const Any& value) override;
 
   // Appends child (moving it here if it is elsewhere) and answers it.
@@ -31,14 +31,14 @@ public:
 };
 
 // Children side by side; the layout itself belongs to a layout engine (tests lay out by hand).
-class HBox : public Box {};
-class VBox : public Box {};
+class HBox : public Box { ORVO_MADE_BY_MAKE(HBox) };
+class VBox : public Box { ORVO_MADE_BY_MAKE(VBox) };
 // Children on top of each other.
-class OverlayBox : public Box {};
+class OverlayBox : public Box { ORVO_MADE_BY_MAKE(OverlayBox) };
 
 // A graphic with one content.
 class BaseFrame : public Graphic {
-public:
+  ORVO_MADE_BY_MAKE(BaseFrame)
   void add_from_init_args(const Any& value) override;
 
   // Makes child the content. With a content present, replace must be true (the old content is detached),
@@ -55,6 +55,6 @@ public:
 };
 
 // A BaseFrame with alignment and visibility (options `halign`, `valign`, `visible?`).
-class Frame : public BaseFrame {};
+class Frame : public BaseFrame { ORVO_MADE_BY_MAKE(Frame) };
 
 }  // namespace orvo

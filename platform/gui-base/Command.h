@@ -20,9 +20,13 @@
 namespace orvo {
 
 class Command : public Object, public Observable {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   Command() = default;
   explicit Command(String name) : name_(std::move(name)) {}
+
+public:
   // Keyword: name.
   void init(Args& args) override;
 
@@ -51,7 +55,12 @@ class SimpleCommand : public Command {
 public:
   // Defined out of line, so that the method table is emitted (and listed) in every build.
   ~SimpleCommand() override;
+
+protected:
+  friend struct ::orvo::Construct;
   SimpleCommand(String name, std::function<void()> fn) : Command(std::move(name)), fn_(std::move(fn)) {}
+
+public:
   bool enabled() const override { return enabled_; }
   void set_enabled(bool v);
   ORVO_NAME(SimpleCommand::enabled, "enabled?");

@@ -13,7 +13,7 @@ namespace orvo {
 class Graphic;
 
 class DisplayContext : public Object {
-public:
+  ORVO_MADE_BY_MAKE(DisplayContext)
   // Keyword pixel-size: the length of one device pixel (a Distance; default 1/96 in).
   void init(Args& args) override;
 

@@ -78,7 +78,7 @@ Ref<Elastic> Elastic::rigid(Distance size) {
   Parameters p;
   p.preferred_size = p.minimum_size = size;
   p.stretchiness = 0;
-  return Ref<Elastic>(new Elastic(p));
+  return make<Elastic>(p);
 }
 
 const Ref<Elastic>& Elastic::zero() {
@@ -99,11 +99,11 @@ Ref<Elastic> Elastic::add(const Elastic& other) const {
   std::tie(s.stretchiness, s.stretch_order) = combine(a.stretchiness, a.stretch_order, b.stretchiness, b.stretch_order);
   std::tie(s.compressibility, s.compress_order) =
       combine(a.compressibility, a.compress_order, b.compressibility, b.compress_order);
-  return Ref<Elastic>(new Elastic(s));
+  return make<Elastic>(s);
 }
 
 Ref<Elastic> Elastic::set_elastic_parameters(Args args) const {
-  return Ref<Elastic>(new Elastic(read_parameters(args, p_, false)));
+  return make<Elastic>(read_parameters(args, p_, false));
 }
 
 bool Elastic::equals(const Object& other) const {
@@ -124,7 +124,7 @@ String Elastic::object_describe() const {
                               Any(p_.stretch_order), Any(p_.compressibility), Any(p_.compress_order)});
 }
 
-Ref<Elastic> make_elastic(Args args) { return Ref<Elastic>(new Elastic(read_parameters(args, {}, true))); }
+Ref<Elastic> make_elastic(Args args) { return make<Elastic>(read_parameters(args, {}, true)); }
 
 Ref<Elastic> add_stretch(Args args) {
   Ref<Elastic> base = Elastic::zero();
@@ -149,7 +149,7 @@ OriginElastic::OriginElastic(Ref<Elastic> first, Ref<Elastic> last) : first_(std
 }
 
 const Ref<OriginElastic>& OriginElastic::zero() {
-  static const Ref<OriginElastic>* z = new Ref<OriginElastic>(new OriginElastic(Elastic::zero(), Elastic::zero()));
+  static const Ref<OriginElastic>* z = new Ref<OriginElastic>(make<OriginElastic>(Elastic::zero(), Elastic::zero()));
   return *z;
 }
 
@@ -160,13 +160,13 @@ Distance OriginElastic::compressed_size(int order) const {
 }
 
 Ref<OriginElastic> OriginElastic::add_last(const Elastic& e) const {
-  return Ref<OriginElastic>(new OriginElastic(first_, last_->add(e)));
+  return make<OriginElastic>(first_, last_->add(e));
 }
 Ref<OriginElastic> OriginElastic::add_first(const Elastic& e) const {
-  return Ref<OriginElastic>(new OriginElastic(first_->add(e), last_));
+  return make<OriginElastic>(first_->add(e), last_);
 }
 Ref<OriginElastic> OriginElastic::add_both(const Elastic& e) const {
-  return Ref<OriginElastic>(new OriginElastic(first_->add(e), last_->add(e)));
+  return make<OriginElastic>(first_->add(e), last_->add(e));
 }
 
 bool OriginElastic::equals(const Object& other) const {
@@ -181,7 +181,7 @@ String OriginElastic::object_describe() const {
 }
 
 Ref<OriginElastic> make_origin_elastic(Distance size) {
-  return Ref<OriginElastic>(new OriginElastic(Elastic::zero(), Elastic::rigid(size)));
+  return make<OriginElastic>(Elastic::zero(), Elastic::rigid(size));
 }
 
 }  // namespace orvo

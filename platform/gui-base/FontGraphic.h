@@ -13,7 +13,7 @@
 namespace orvo {
 
 class FontGraphic : public Graphic {
-public:
+  ORVO_MADE_BY_MAKE(FontGraphic)
   ~FontGraphic() override;
   // The font of the options: family (a String), size (a Distance), weight and style (null: normal).
   Ref<Font> font() const;

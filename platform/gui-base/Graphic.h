@@ -131,8 +131,7 @@ private:
 class EventHandler;
 
 class Graphic : public Visual {
-public:
-  Graphic() = default;
+  ORVO_MADE_BY_MAKE(Graphic)
   ~Graphic() override;
 
   // Processes the rest arguments: keywords as options, positionals as handlers or children.

@@ -42,7 +42,7 @@ private:
 };
 
 class Grid : public Box {
-public:
+  ORVO_MADE_BY_MAKE(Grid)
   void init(Args& args) override;
 
   GridLine& left() const { return *vlines_.front(); }

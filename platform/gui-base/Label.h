@@ -7,7 +7,7 @@ namespace orvo {
 
 // A piece of text.
 class TextGraphic : public Graphic {
-public:
+  ORVO_MADE_BY_MAKE(TextGraphic)
   // A positional String argument is the text.
   void add_from_init_args(const Any& value) override;
   String get_text() const override { return text_; }
@@ -27,7 +27,7 @@ Ref<TextGraphic> text(String s = String());
 // constant: it comes from the `mnemonic` keyword of the constructor. Positional arguments are the content
 // (a String becomes a text graphic).
 class Label : public Frame {
-public:
+  ORVO_MADE_BY_MAKE(Label)
   void init(Args& args) override;
   char16_t mnemonic() const { return mnemonic_; }
   bool has_mnemonic() const { return mnemonic_ != 0; }

@@ -7,7 +7,7 @@
 namespace orvo {
 
 class RectangleGraphic : public Graphic {
-public:
+  ORVO_MADE_BY_MAKE(RectangleGraphic)
   ~RectangleGraphic() override;
   String style_element() const override;
 };

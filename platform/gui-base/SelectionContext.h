@@ -51,8 +51,12 @@ private:
 // A command on a selection context: enabled when the context's container is enabled. Once the context
 // is gone the command is disabled and does nothing.
 class SelectionContextCommand : public Command {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   SelectionContextCommand(String name, SelectionContext& context) : Command(std::move(name)), context_(&context) {}
+
+public:
   SelectionContext& context() const { return *context_; }
   bool has_context() const { return context_ != nullptr; }
   bool enabled() const override;
@@ -65,31 +69,47 @@ private:
 
 // copy: enabled with a non-empty selection.
 class CopyCommand : public SelectionContextCommand {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   explicit CopyCommand(SelectionContext& c) : SelectionContextCommand("copy", c) {}
+
+public:
   bool enabled() const override;
   ORVO_NAME(CopyCommand::enabled, "enabled?");
   void execute() override { context().copy_selection(); }
 };
 // paste: enabled when the context is writable.
 class PasteCommand : public SelectionContextCommand {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   explicit PasteCommand(SelectionContext& c) : SelectionContextCommand("paste", c) {}
+
+public:
   bool enabled() const override;
   ORVO_NAME(PasteCommand::enabled, "enabled?");
   void execute() override { context().paste(); }
 };
 // delete: the copy rule, and a writable context.
 class DeleteCommand : public SelectionContextCommand {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   explicit DeleteCommand(SelectionContext& c) : SelectionContextCommand("delete", c) {}
+
+public:
   bool enabled() const override;
   ORVO_NAME(DeleteCommand::enabled, "enabled?");
   void execute() override { context().delete_selection(); }
 };
 class SelectAllCommand : public SelectionContextCommand {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   explicit SelectAllCommand(SelectionContext& c) : SelectionContextCommand("select-all", c) {}
+
+public:
   void execute() override { context().select_all(); }
 };
 

@@ -53,8 +53,12 @@ public:
 
 // cut: a non-empty selection in a writable context.
 class CutCommand : public SelectionContextCommand {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   explicit CutCommand(WritableTextSelectionContext& c) : SelectionContextCommand("cut", c), text_(&c) {}
+
+public:
   bool enabled() const override;
   ORVO_NAME(CutCommand::enabled, "enabled?");
   void execute() override { text_->cut_selection(); }
@@ -64,8 +68,12 @@ private:
 };
 
 class UndoCommand : public SelectionContextCommand {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   explicit UndoCommand(WritableTextSelectionContext& c) : SelectionContextCommand("undo", c), text_(&c) {}
+
+public:
   bool enabled() const override { return SelectionContextCommand::enabled() && text_->can_undo(); }
   void execute() override { text_->undo(); }
 
@@ -74,8 +82,12 @@ private:
 };
 
 class RedoCommand : public SelectionContextCommand {
-public:
+  friend struct ::orvo::Construct;
+
+protected:
   explicit RedoCommand(WritableTextSelectionContext& c) : SelectionContextCommand("redo", c), text_(&c) {}
+
+public:
   bool enabled() const override { return SelectionContextCommand::enabled() && text_->can_redo(); }
   void execute() override { text_->redo(); }
 

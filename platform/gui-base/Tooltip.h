@@ -7,7 +7,7 @@
 namespace orvo {
 
 class Tooltip : public Object {
-public:
+  ORVO_MADE_BY_MAKE(Tooltip)
   ~Tooltip() override;
   // One positional argument: what the tooltip shows (a Visual, or a value converted to one; a String
   // becomes a text graphic). Without one it shows nothing.

@@ -8,7 +8,7 @@
 namespace orvo {
 
 class View : public Box {
-public:
+  ORVO_MADE_BY_MAKE(View)
   ~View() override;
   virtual void request_redraw_all() { ++redraws_all_; }
   virtual void update_now() { ++updates_now_; }

@@ -21,7 +21,7 @@
 namespace orvo {
 
 class Viewport : public BaseFrame {
-public:
+  ORVO_MADE_BY_MAKE(Viewport)
   // The content origin shown at the viewport's top left corner.
   Distance origin_x() const { return origin_x_; }
   Distance origin_y() const { return origin_y_; }
@@ -75,7 +75,7 @@ public:
 };
 
 class ViewportBox : public BaseFrame {
-public:
+  ORVO_MADE_BY_MAKE(ViewportBox)
   // Keywords: viewport-class (a registered viewport Type; default Viewport), opaque-to-events? (default
   // true, the base option of that name); then the rest as Graphic::init (children go into the viewport).
   void init(Args& args) override;

@@ -14,7 +14,7 @@
 namespace orvo::test {
 
 class FakeRecordGridUI : public RecordGridUI {
-public:
+  ORVO_MADE_BY_MAKE(FakeRecordGridUI)
   // Keyword: visible-rows (int, 20).
   void init(Args& args) override;
 

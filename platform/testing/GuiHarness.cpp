@@ -14,7 +14,7 @@ GuiHarness::~GuiHarness() {
   current_look_and_feel().clear();
 }
 
-TestLookAndFeel::TestLookAndFeel() : laf_(new LookAndFeel()) { set_current_look_and_feel(laf_); }
+TestLookAndFeel::TestLookAndFeel() : laf_(make<LookAndFeel>()) { set_current_look_and_feel(laf_); }
 
 TestLookAndFeel::~TestLookAndFeel() {
   // The empty look and feel again; live controls are not told (the test is ending).

@@ -119,13 +119,78 @@ class NamingTest(unittest.TestCase):
                 ("_ZN4orvo13CommandButton9repeatingE", "orvo::CommandButton::repeating", "OBJECT"),
                 ("_ZN4orvo23low_joystick_is_presentEi", "orvo::low_joystick_is_present(int)")]
         symbols = [named(r[0], r[1], *r[2:]) for r in rows]
-        self.assertEqual(sorted(n.name for n in g.assign_names(symbols, names)),
+        # is_default() is inline in the class body: the header tells that set_default(v) is its setter.
+        declared = {"CommandButton": (set(), {"is_default"})}
+        self.assertEqual(sorted(n.name for n in g.assign_names(symbols, names, declared)),
                          ["CommandButton.default? (setter)", "Controller.present?", "Slider.has-range? (getter)",
                           "Slider.has-range? (setter)", "[local-option CommandButton.repeating?]",
                           "low-joystick-is-present?"])
         # A name for no symbol of the library fails the build, naming where it was written.
         with self.assertRaisesRegex(g.FrameError, r"b.h:9: ORVO_NAME\(Slider::gone\) names no symbol"):
             g.assign_names([named(*rows[0])], {"Slider::gone": ("gone?", "b.h:9")})
+
+    def test_a_setter_is_one_only_beside_its_getter(self):
+        # set_p(v) is the setter of p when the class has p() const (or is_p() const): defined, declared in
+        # its body, or inherited; otherwise it is the method set-p.
+        declared = {"Label": (set(), {"text", "is_wrapped"}), "ToggleButton": ({"BoolFrame"}, set()),
+                    "BoolFrame": ({"ValueOf"}, set()), "ValueOf": (set(), {"value"}),
+                    "CheckButton": ({"ToggleButton"}, {"label"})}
+        cases = [
+            ([("_ZNK4orvo6Slider5valueEv", "orvo::Slider::value() const"),
+              ("_ZN4orvo6Slider9set_valueEd", "orvo::Slider::set_value(double)"),
+              ("_ZN4orvo6Slider21set_value_with_eventsEd", "orvo::Slider::set_value_with_events(double)")],
+             ["Slider.set-value-with-events", "Slider.value (getter)", "Slider.value (setter)"]),
+            ([("_ZN4orvo5Label8set_textERKNS_6StringE", "orvo::Label::set_text(orvo::String const&)"),
+              ("_ZN4orvo5Label11set_wrappedEb", "orvo::Label::set_wrapped(bool)"),
+              ("_ZN4orvo5Label9set_styleEi", "orvo::Label::set_style(int)")],
+             ["Label.set-style", "Label.text (setter)", "Label.wrapped (setter)"]),
+            ([("_ZN4orvo11CheckButton9set_valueEb", "orvo::CheckButton::set_value(bool)"),
+              ("_ZN4orvo11CheckButton9set_labelEi", "orvo::CheckButton::set_label(int)"),
+              ("_ZN4orvo11CheckButton21set_value_with_eventsEb", "orvo::CheckButton::set_value_with_events(bool)")],
+             ["CheckButton.label (setter)", "CheckButton.set-value-with-events", "CheckButton.value (setter)"]),
+            # A getter that takes an argument, or is not const, makes no property.
+            ([("_ZN4orvo3Foo4sizeEi", "orvo::Foo::size(int)"), ("_ZN4orvo3Foo4modeEv", "orvo::Foo::mode()"),
+              ("_ZN4orvo3Foo8set_sizeEi", "orvo::Foo::set_size(int)"),
+              ("_ZN4orvo3Foo8set_modeEi", "orvo::Foo::set_mode(int)")],
+             ["Foo.mode", "Foo.set-mode", "Foo.set-size", "Foo.size"]),
+        ]
+        for rows, want in cases:
+            with self.subTest(rows[-1][1]):
+                self.assertEqual(sorted(n.name for n in g.assign_names([named(*r) for r in rows], {}, declared)),
+                                 want)
+        # Such a method takes an ORVO_NAME under its own C++ name.
+        rows = [("_ZN4orvo6Slider21set_value_with_eventsEd", "orvo::Slider::set_value_with_events(double)")]
+        self.assertEqual([n.name for n in g.assign_names(
+            [named(*rows[0])], {"Slider::set_value_with_events": ("set-value-with-events!", "a.h:1")})],
+            ["Slider.set-value-with-events!"])
+
+    def test_declarations_read_from_class_bodies(self):
+        with tempfile.TemporaryDirectory() as d:
+            h = os.path.join(d, "a.h")
+            with open(h, "w") as f:
+                f.write("// class Ghost { int gone() const; };\n"
+                        "template <class T> class Base : public Object, private Observer {\n"
+                        "public:\n"
+                        "  virtual T value() const = 0;\n"
+                        "  bool is_empty() const { return size() == 0; }\n"
+                        "  int size(int from) const;\n"
+                        "  const char* text() { return \"} x() const {\"; }\n"
+                        "  class Inner { public: int inner() const; };\n"
+                        "  enum class Kind { a, b };\n"
+                        "};\n"
+                        "using IntBase = Base<int>;\n"
+                        "class Leaf final : public ns::IntBase {\n"
+                        "  Ref<Graphic> ui_object() const override;\n"
+                        "};\n")
+            declared = g.read_declarations([h])
+        self.assertEqual(declared["Base"], ({"Object", "Observer"}, {"value", "is_empty"}))
+        self.assertEqual(declared["Inner"], (set(), {"inner"}))
+        self.assertEqual(declared["IntBase"], ({"Base"}, set()))
+        self.assertEqual(declared["Leaf"], ({"IntBase"}, {"ui_object"}))
+        self.assertNotIn("Ghost", declared)
+        self.assertNotIn("Kind", declared)
+        self.assertTrue(g._has_getter(declared, "Leaf", "value"))
+        self.assertFalse(g._has_getter(declared, "Leaf", "size"))
 
     def test_a_name_given_twice_fails(self):
         with tempfile.TemporaryDirectory() as d:

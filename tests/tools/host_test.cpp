@@ -101,14 +101,18 @@ TEST(Host, ShowGivesTheTablesTheRuntimesNames) {
         "StringDataModelMovableRange.point-at-word-start?", "TypingRichTextStringUndoItem.delete",
         "[{proc} inside CommandButton]", "[local-option CommandButton.repeating?]",
         "[nonlocal-option CommandButton.repeat-delay]", "[Method table #0 for StringUndoItem]",
-        "[Method table #1 for ListBox]", "[entry stub -440 for MenuPane.pointer-exited-contents?]"}},
+        "[Method table #1 for ListBox]", "[entry stub -440 for MenuPane.pointer-exited-contents?]",
+        // A setter beside an inline getter, and one whose getter a base in another package declares; a set_x
+        // with no getter x is a method.
+        "Slider.value (setter)", "ListBox.ui-object (setter)", "Slider.set-value-with-events",
+        "RadioButton.set-value-without-setting-radio-frame", "BufferedStringDataModel.set-contents"}},
   };
   for (const auto& [locator, names] : packages) {
     Result r = host({"show", locator});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : names) EXPECT_TRUE(has(r.out, "\nsymbol\t" + std::string(name) + "\n")) << name;
     // No C++ spelling leaks: no escaped keyword, no two-step construction's init.
-    for (const char* leak : {"_\n", "_]\n", ".init\n", "default_", "delete_"})
+    for (const char* leak : {"_\n", "_]\n", ".init\n", "default_", "delete_", "-with-events (setter)"})
       EXPECT_FALSE(has(r.out, leak)) << leak;
   }
 }

@@ -319,8 +319,18 @@ RichTextString::RichTextString(const String& text, const TextStyles& styles)
   rich_runs::maybe_add_default_style(styles_);
 }
 
-Ref<RichTextString> RichTextString::from_string(const String& text) {
-  return make<RichTextString>(text, TextStyles{TextStyle::default_style(0)});
+Ref<RichTextString> RichTextString::from_string(const String& text) { return make<RichTextString>(text); }
+
+Ref<RichTextString> RichTextString::from_runs(const std::vector<Run>& runs) {
+  StringBuf text;
+  TextStyles styles;
+  for (const Run& r : runs) {
+    if (r.text.empty()) continue;
+    const int at = static_cast<int>(text.size());
+    styles.push_back(r.style ? TextStyle::from_TextStyle(at, *r.style) : TextStyle::default_style(at));
+    text.append(r.text);
+  }
+  return make<RichTextString>(text.to_String(), styles);
 }
 
 void RichTextString::set_size(int n) {
@@ -848,8 +858,7 @@ void RichTextStringDataModel::set_attribute(const String& key, const Any& value,
   const int limit = limit_.value_or(size());
   if (limit <= start || start >= size()) return;
   // Convert first, so that a value of the wrong type changes nothing.
-  TextStyle probe;
-  probe.set_attribute(a, value);
+  make<TextStyle>()->set_attribute(a, value);
   drop_rich_caches();
   set_attribute_on_runs(a, value, start, limit);
   notify_observers(Any(make<SetAttributeMessage>(key, value, start, limit)));

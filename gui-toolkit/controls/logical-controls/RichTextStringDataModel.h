@@ -51,7 +51,11 @@ public:
   static bool default_text_underline;
   static bool default_text_line_through;
 
+protected:
+  friend struct ::orvo::Construct;
   TextStyle() = default;
+
+public:
   // make<TextStyle>(kw("index", 0), kw("font-weight", "bold")): the attributes given are set.
   void init(Args& args) override;
   // default-style: every attribute unset.
@@ -152,9 +156,20 @@ RichTextStringFormatType rich_text_format_type(const String& name);
 class RichTextString : public Object {
 public:
   RichTextString() { styles_.push_back(TextStyle::default_style(0)); }
+  // The text in the default style: make<RichTextString>(u"abc").
+  explicit RichTextString(const String& text) : rep_(text) { styles_.push_back(TextStyle::default_style(0)); }
   // Copies the text and the styles (a default style at 0 is added when none begins there).
   RichTextString(const String& text, const TextStyles& styles);
+  // from-string, the runtime's factory: make<RichTextString>(text).
   static Ref<RichTextString> from_string(const String& text);
+  // A piece of text in one style (null: the default style).
+  struct Run {
+    String text;
+    Ref<TextStyle> style;
+  };
+  // The runs' texts one after another, each in a copy of its style placed where the run begins; empty
+  // runs take no place: from_runs({{u"ab", bold}, {u"cd", nullptr}}).
+  static Ref<RichTextString> from_runs(const std::vector<Run>& runs);
 
   int size() const { return static_cast<int>(rep_.size()); }
   void set_size(int n);
@@ -230,9 +245,12 @@ public:
 // each start is raised to the one before it and lowered to the size, and a default style is put at 0
 // when the first does not begin there.
 class RichTextStringDataModel : public BufferedStringDataModel {
-public:
+protected:
+  friend struct ::orvo::Construct;
   RichTextStringDataModel() { runs_.insert(0, TextStyle::default_style(0), 0); }
   explicit RichTextStringDataModel(const RichTextString& text);
+
+public:
   // make<RichTextStringDataModel>(rich text or String)
   void init(Args& args) override;
 
@@ -269,7 +287,7 @@ private:
 };
 
 class RichTextStringDataModelWritableRange : public StringDataModelWritableRange {
-public:
+  ORVO_MADE_BY_MAKE(RichTextStringDataModelWritableRange)
   // make<RichTextStringDataModelWritableRange>(model, anchor, point); the model must be a
   // RichTextStringDataModel, as for create.
   void init(Args& args) override;

@@ -106,9 +106,12 @@ private:
 };
 
 class SimpleStringDataModel : public BufferedStringDataModel {
-public:
+protected:
+  friend struct ::orvo::Construct;
   SimpleStringDataModel() = default;
   explicit SimpleStringDataModel(const String& text) : BufferedStringDataModel(text) {}
+
+public:
   // make<SimpleStringDataModel>(text)
   void init(Args& args) override;
 
@@ -127,7 +130,7 @@ private:
 // ---- Ranges ---------------------------------------------------------------------------------------------
 
 class StringDataModelRange : public Object, public Observer, public Observable {
-public:
+  ORVO_MADE_BY_MAKE(StringDataModelRange)
   // make<R>(model, anchor, point). The positions are set through the class's own setters (the movable
   // ones check them), then the range starts observing the model.
   void init(Args& args) override;
@@ -160,7 +163,7 @@ protected:
 };
 
 class StringDataModelMovableRange : public StringDataModelRange {
-public:
+  ORVO_MADE_BY_MAKE(StringDataModelMovableRange)
   static Ref<StringDataModelMovableRange> create(const Ref<StringDataModel>& model, int anchor, int point);
   static Ref<StringDataModelMovableRange> from_Range(const StringDataModelRange& r);
 
@@ -199,7 +202,7 @@ private:
 };
 
 class StringDataModelWritableRange : public StringDataModelMovableRange {
-public:
+  ORVO_MADE_BY_MAKE(StringDataModelWritableRange)
   static Ref<StringDataModelWritableRange> create(const Ref<StringDataModel>& model, int anchor, int point);
   static Ref<StringDataModelWritableRange> from_Range(const StringDataModelRange& r);
 

@@ -8,14 +8,14 @@ namespace orvo {
 class TabAccordion;
 
 class TabAccordionUI : public SingleTabControlUI {
-public:
+  ORVO_MADE_BY_MAKE(TabAccordionUI)
   ~TabAccordionUI() override;
   TabAccordion* tab_accordion() const;
 };
 
 // Used while no look and feel supplies a UI for TabAccordion: it draws nothing and ignores the notes.
 class PlaceholderTabAccordionUI : public TabAccordionUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderTabAccordionUI)
   ~PlaceholderTabAccordionUI() override;
   void note_pane_added(int) override {}
   void note_pane_to_be_removed(int) override {}

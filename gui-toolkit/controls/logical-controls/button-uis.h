@@ -148,7 +148,7 @@ private:
 };
 
 class PlaceholderCommandButtonUI : public CommandButtonUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderCommandButtonUI)
   void draw_as_normal() override {}
   void draw_as_disabled() override {}
   void draw_as_rollover() override {}
@@ -207,7 +207,7 @@ public:
 };
 
 class PlaceholderCheckButtonUI : public CheckButtonUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderCheckButtonUI)
   void draw_as_normal() override {}
   void draw_as_disabled() override {}
   void draw_as_rollover() override {}
@@ -220,7 +220,7 @@ public:
 };
 
 class PlaceholderRadioButtonUI : public RadioButtonUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderRadioButtonUI)
   void draw_as_normal() override {}
   void draw_as_disabled() override {}
   void draw_as_rollover() override {}

@@ -39,7 +39,7 @@ String command_button_style_name(CommandButtonStyle s);
 CommandButtonStyle command_button_style_from(const Any& v);
 
 class CommandButton : public MultiUIControlFrame {
-public:
+  ORVO_MADE_BY_MAKE(CommandButton)
   // Local: "repeating?" (bool, false), "fire-on-press?" (bool, false), "show-focus?" (bool, true),
   // "label-inset" (a distance, 4px). Nonlocal, for the buttons inside any graphic: "repeat-delay" (Time,
   // 0.4 s) and "repeat-interval" (Time, 0.012 s).
@@ -158,7 +158,7 @@ private:
 };
 
 class CheckButton : public ToggleButton {
-public:
+  ORVO_MADE_BY_MAKE(CheckButton)
   // Keywords: value (bool, false), check-value (any, "on"), label (#Label, default a Label with the text
   // "CheckButton"), reactive-label, style (CheckButtonStyle), text-breakable?, valign, ui-object
   // (#CheckButtonUI), then the rest for the control frame.
@@ -189,7 +189,7 @@ private:
 };
 
 class RadioButton : public ToggleButton {
-public:
+  ORVO_MADE_BY_MAKE(RadioButton)
   // Nonlocal, defined by this package: the frame the buttons inside a graphic belong to.
   static const OptionKey& radio_frame_option;
 
@@ -237,7 +237,7 @@ private:
 };
 
 class RadioFrame : public AnyValueControlPlainFrame, public DataBindingTarget {
-public:
+  ORVO_MADE_BY_MAKE(RadioFrame)
   // Keyword: value (any; not given: no value), then the rest for the control frame.
   void init(Args& args) override;
   ~RadioFrame() override;

@@ -20,7 +20,7 @@ public:
 
 // Stands in while the look and feel supplies no calendar UI: draws nothing.
 class PlaceholderCalendarControlUI : public CalendarControlUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderCalendarControlUI)
   ~PlaceholderCalendarControlUI() override;
   void note_holidays_changed() override {}
 };

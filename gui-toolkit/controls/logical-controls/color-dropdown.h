@@ -9,7 +9,7 @@ namespace orvo {
 class FillPattern;
 
 class ColorDropdown : public DropdownList, public StandardControl {
-public:
+  ORVO_MADE_BY_MAKE(ColorDropdown)
   // The package's colour list, shared by every colour dropdown given none: white, black, brown,
   // magenta, red, orange, yellow, green, cyan, blue, purple, gray.
   static const std::vector<String>& default_color_list();

@@ -283,7 +283,7 @@ private:
 };
 
 class DefaultListModel : public ListModel {
-public:
+  ORVO_MADE_BY_MAKE(DefaultListModel)
   // Positional arguments become the initial values, in order.
   void init(Args& args) override;
 
@@ -353,7 +353,7 @@ public:
 // An item's own enabled? of false deselects it through the notifying setter; a local true is dropped again,
 // so an item can be disabled on its own but not enabled inside a disabled control.
 class ListItem : public SelectableItem {
-public:
+  ORVO_MADE_BY_MAKE(ListItem)
   // Keyword value (default null), kept as init_value; the rest goes to the frame.
   void init(Args& args) override;
 
@@ -384,13 +384,14 @@ private:
 };
 
 class ListValueItem : public ListItem {
-public:
+  ORVO_MADE_BY_MAKE(ListValueItem)
   // One positional x; keywords label (null), value (null) and enabled? (true). The item shows label, or
   // else x as a visual; its value is value when given and not null, else x.
   void init(Args& args) override;
 
   // Attached: the control's flag for the item's row; detached: the item's own.
   bool selected() const override;
+  ORVO_NAME(ListValueItem::selected, "selected?");
   // Ignored for true while the item's own enabled? is not true; never tells the control.
   void set_selected_quietly(bool b) override;
   bool selectable() const override { return true; }
@@ -409,7 +410,7 @@ private:
 
 // Never selectable, never selected.
 class ListSeparator : public ListItem {
-public:
+  ORVO_MADE_BY_MAKE(ListSeparator)
   // Keyword value, default "-".
   void init(Args& args) override;
   virtual Ref<Graphic> create_separator_graphic();
@@ -419,7 +420,7 @@ public:
 // The drag source of list items: dragging one item of a list drags every selected item of it. The
 // toolkit has no image dragee yet, so this keeps the drag graphic and the graphic it is attached to itself.
 class ListItemDragee : public Object {
-public:
+  ORVO_MADE_BY_MAKE(ListItemDragee)
   // Keyword drag-graphic (a Graphic or null).
   void init(Args& args) override;
   Graphic* drag_graphic() const { return drag_graphic_.get(); }

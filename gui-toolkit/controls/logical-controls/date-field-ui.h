@@ -22,7 +22,7 @@ public:
 
 // Stands in while the look and feel supplies no date field UI: draws nothing, shows no calendar.
 class PlaceholderDateFieldUI : public DateFieldUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderDateFieldUI)
   ~PlaceholderDateFieldUI() override;
   void show_calendar() override {}
   void hide_calendar() override {}

@@ -10,7 +10,7 @@ namespace orvo {
 class GroupBox;
 
 class GroupBoxUI : public ControlUIOf<Frame> {
-public:
+  ORVO_MADE_BY_MAKE(GroupBoxUI)
   GroupBox* group_box() const;
 
   // Shows the box's current label and container.
@@ -22,6 +22,6 @@ private:
   Ref<VBox> body_;  // the title (when there is one), then the container
 };
 
-class PlaceholderGroupBoxUI : public GroupBoxUI {};
+class PlaceholderGroupBoxUI : public GroupBoxUI { ORVO_MADE_BY_MAKE(PlaceholderGroupBoxUI) };
 
 }  // namespace orvo

@@ -12,7 +12,7 @@
 namespace orvo {
 
 class GroupBox : public MultiUIControlFrame, public StandardControl {
-public:
+  ORVO_MADE_BY_MAKE(GroupBox)
   // Local, for the look and feel: "title-area-skin", "label-skin", "content-skin" (any, null).
   static const OptionKey& title_area_skin;
   static const OptionKey& label_skin;

@@ -45,7 +45,7 @@ private:
 };
 
 class PlaceholderDropdownListUI : public DropdownListUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderDropdownListUI)
   ~PlaceholderDropdownListUI() override;
   void change_dropdown(ListItemIterator&) override {}
   Distance dropdown_height() const override { return Distance{0}; }
@@ -82,7 +82,7 @@ private:
 };
 
 class PlaceholderComboBoxUI : public ComboBoxUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderComboBoxUI)
   ~PlaceholderComboBoxUI() override;
   void change_dropdown(ListItemIterator&) override {}
   Distance dropdown_height() const override { return Distance{0}; }

@@ -56,7 +56,7 @@ private:
 
 // Keeps all the UI logic of a list box and draws nothing: it hears ranges and makes no item for them.
 class PlaceholderListBoxUI : public ListBoxUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderListBoxUI)
   void setup_item(int) override {}
   void teardown_item(int) override {}
   void rebuild_list() override {}

@@ -27,7 +27,7 @@ namespace orvo {
 class ComboBoxUI;
 
 class ComboBox : public BaseComboBox<String>, public WritableTextSelectionContext, public ComboBoxUndoTarget {
-public:
+  ORVO_MADE_BY_MAKE(ComboBox)
   static const OptionKey& editable_option;  // "editable?", local, bool, true
 
   // Keywords value (a String or null), prompt, max-chars (-1: no limit) and those of BaseComboBox;

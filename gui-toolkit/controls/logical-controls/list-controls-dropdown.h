@@ -165,7 +165,7 @@ class DropdownListUI;
 // Pick one entry of a list. The value is the selected entry's value (null when none); a value the list
 // does not hold is refused. The UI shows the prompt while nothing is selected.
 class DropdownList : public BaseComboBox<Any> {
-public:
+  ORVO_MADE_BY_MAKE(DropdownList)
   static const OptionKey& halign_option;  // "halign", local, any, "origin"
 
   // Keywords value (null), prompt (a String or null) and those of BaseComboBox.

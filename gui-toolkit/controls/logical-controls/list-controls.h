@@ -300,7 +300,7 @@ class ListBoxUI;
 // order. Drawing and input belong to its ListBoxUI; the list box keeps that UI in step with the rows it
 // reports, and tells it of selection changes by range (ListBoxUI::notify_range_selected).
 class ListBox : public AnyValueControlFrame, public MultipleSelectionListControl {
-public:
+  ORVO_MADE_BY_MAKE(ListBox)
   static const OptionKey& font_size_option;  // the base's nonlocal `font-size`, declared for the list box
 
   // Keywords value, data-model, list-item-creation-proc, selection-policy (a SelectionPolicy as int, or

@@ -18,7 +18,7 @@ public:
 };
 
 class PlaceholderMenuBarUI : public MenuBarUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderMenuBarUI)
   void note_item_added(std::size_t) override {}
   void note_item_removed(std::size_t) override {}
   void note_items_cleared() override {}

@@ -11,7 +11,7 @@
 namespace orvo {
 
 class MenuBar : public MultiUIControlFrame, public BaseMenuBar {
-public:
+  ORVO_MADE_BY_MAKE(MenuBar)
   static const OptionKey& font_size_option;  // the base's nonlocal `font-size`, declared for the bar
 
   // Keywords: ui-object (a MenuBarUI or null), use-look-and-feel? (true); the rest (menus, items and

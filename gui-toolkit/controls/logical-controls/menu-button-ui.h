@@ -26,7 +26,7 @@ public:
 };
 
 class PlaceholderMenuButtonUI : public MenuButtonUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderMenuButtonUI)
   ~PlaceholderMenuButtonUI() override;
   void note_menu_item_added(std::size_t) override {}
   void note_other_item_added(std::size_t) override {}

@@ -22,7 +22,7 @@ public:
 };
 
 class PlaceholderMenuPaneUI : public MenuPaneUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderMenuPaneUI)
   bool pointer_exited_contents(Distance, Distance) override { return false; }
   void note_item_added(std::size_t) override {}
   void note_item_removed(std::size_t) override {}

@@ -16,7 +16,7 @@
 namespace orvo {
 
 class MenuPane : public MultiUIControlFrame, public BaseMenuPane {
-public:
+  ORVO_MADE_BY_MAKE(MenuPane)
   static const OptionKey& font_size_option;  // the base's nonlocal `font-size`, declared for the pane
 
   // Keywords: ui-object (a MenuPaneUI or null), use-look-and-feel? (true), vscroll? (true); the rest
@@ -68,7 +68,7 @@ private:
 
 // The open list of a dropdown: it always shows its selection, does not wrap it, and records no traversals.
 class DropdownMenuPane : public MenuPane {
-public:
+  ORVO_MADE_BY_MAKE(DropdownMenuPane)
   bool always_show_selection() const override { return true; }
   bool wrap_selection() const override { return false; }
   void record_traversals(MenuManager&, MenuAction&) override {}

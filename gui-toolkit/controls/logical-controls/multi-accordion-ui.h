@@ -8,14 +8,14 @@ namespace orvo {
 class MultiTabAccordion;
 
 class MultiTabAccordionUI : public MultiTabControlUI {
-public:
+  ORVO_MADE_BY_MAKE(MultiTabAccordionUI)
   ~MultiTabAccordionUI() override;
   MultiTabAccordion* multi_tab_accordion() const;
 };
 
 // Used while no look and feel supplies a UI for MultiTabAccordion: it draws nothing and ignores the notes.
 class PlaceholderMultiTabAccordionUI : public MultiTabAccordionUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderMultiTabAccordionUI)
   ~PlaceholderMultiTabAccordionUI() override;
   void note_pane_added(int) override {}
   void note_pane_to_be_removed(int) override {}

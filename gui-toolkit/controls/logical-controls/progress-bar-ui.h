@@ -9,13 +9,13 @@ namespace orvo {
 class ProgressBar;
 
 class ProgressBarUI : public ControlUIOf<Frame> {
-public:
+  ORVO_MADE_BY_MAKE(ProgressBarUI)
   ~ProgressBarUI() override;
   ProgressBar* progress_bar() const;
 };
 
 class PlaceholderProgressBarUI : public ProgressBarUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderProgressBarUI)
   ~PlaceholderProgressBarUI() override;
 };
 

@@ -23,7 +23,7 @@ enum class ReactiveLabelState : std::uint8_t {
 constexpr std::size_t reactive_label_state_count = 8;
 
 class ReactiveLabel : public Label {
-public:
+  ORVO_MADE_BY_MAKE(ReactiveLabel)
   // The option of each state: "label", "label-rollover", ..., "label-disabled-checked" (all local, any
   // value that converts to a visual, default null).
   static const OptionKey& state_option(ReactiveLabelState s);

@@ -38,7 +38,7 @@ public:
 };
 
 class RecordGridCell : public BaseFrame, public RecordGridOptions, public ActiveTraversor {
-public:
+  ORVO_MADE_BY_MAKE(RecordGridCell)
   ~RecordGridCell() override;
   // Rest arguments go to the frame.
   void init(Args& args) override;

@@ -23,7 +23,7 @@ class RecordGridColumnGroup;
 class RecordGridCell;
 
 class BaseRecordGridColumn : public OptionList, public RecordGridOptions {
-public:
+  ORVO_MADE_BY_MAKE(BaseRecordGridColumn)
   // `parent-check-recursion-limit`: the most levels of groups walked upwards.
   static constexpr int parent_check_recursion_limit = 256;
 
@@ -90,7 +90,7 @@ private:
 };
 
 class RecordGridColumn : public BaseRecordGridColumn {
-public:
+  ORVO_MADE_BY_MAKE(RecordGridColumn)
   static const OptionKey& width_option;       // "width", any, null
   static const OptionKey& background_option;  // "background", any, the standard fill
 
@@ -127,7 +127,7 @@ private:
 };
 
 class RecordGridColumnGroup : public BaseRecordGridColumn {
-public:
+  ORVO_MADE_BY_MAKE(RecordGridColumnGroup)
   // make<RecordGridColumnGroup>(caption, columns and options...): the columns become the children.
   void init(Args& args) override;
 

@@ -21,8 +21,11 @@ String record_grid_copy_text(RecordGrid& grid);
 std::size_t record_grid_paste_text(RecordGrid& grid, const String& text);
 
 class RecordGridCopy : public CopyCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   explicit RecordGridCopy(RecordGrid& grid);
+
+public:
   RecordGrid* grid() const;
   bool enabled() const override;
   void execute() override;
@@ -30,8 +33,11 @@ public:
 };
 
 class RecordGridPaste : public PasteCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   explicit RecordGridPaste(RecordGrid& grid);
+
+public:
   RecordGrid* grid() const;
   bool enabled() const override;
   // Nothing when the clipboard fails (HostClipboardException) or holds no text.
@@ -40,8 +46,11 @@ public:
 };
 
 class RecordGridDelete : public DeleteCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   explicit RecordGridDelete(RecordGrid& grid);
+
+public:
   RecordGrid* grid() const;
   bool enabled() const override;
   void execute() override;
@@ -49,8 +58,11 @@ public:
 };
 
 class RecordGridSelectAll : public SelectAllCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   explicit RecordGridSelectAll(RecordGrid& grid);
+
+public:
   RecordGrid* grid() const;
   bool enabled() const override;
   void execute() override;
@@ -59,8 +71,11 @@ public:
 
 // The moves of the grid focus. The grid holds its commands, so a command's grid outlives it.
 class RecordGridMoveCommand : public Command {
-public:
+protected:
+  friend struct ::orvo::Construct;
   RecordGridMoveCommand(String name, RecordGrid& grid) : Command(std::move(name)), record_grid_(&grid) {}
+
+public:
   RecordGrid& record_grid() const { return *record_grid_; }
   void execute() override;
 
@@ -76,8 +91,11 @@ private:
 };
 
 class RecordGridMoveNextCommand : public RecordGridMoveCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   explicit RecordGridMoveNextCommand(RecordGrid& grid) : RecordGridMoveCommand("grid-move-next", grid) {}
+
+public:
   bool enabled() const override;
   ORVO_NAME(RecordGridMoveNextCommand::enabled, "enabled?");
 
@@ -86,8 +104,11 @@ protected:
 };
 
 class RecordGridMovePreviousCommand : public RecordGridMoveCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   explicit RecordGridMovePreviousCommand(RecordGrid& grid) : RecordGridMoveCommand("grid-move-prev", grid) {}
+
+public:
   bool enabled() const override;
   ORVO_NAME(RecordGridMovePreviousCommand::enabled, "enabled?");
 
@@ -96,8 +117,11 @@ protected:
 };
 
 class RecordGridMoveToCommand : public RecordGridMoveCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   explicit RecordGridMoveToCommand(RecordGrid& grid) : RecordGridMoveCommand("grid-move-to", grid) {}
+
+public:
   // The target cell, set before executing.
   int record_index = 0;
   int column_index = 0;

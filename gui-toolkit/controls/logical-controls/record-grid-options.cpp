@@ -83,12 +83,12 @@ bool RGO::is_special_option(const OptionKey& key) {
 }
 
 const Any& RGO::default_column_sort() {
-  static const Any proc(Ref<Procedure>(new Procedure(
-      {Type::of_class<RecordGridColumn>()}, Type::of_class<RecordSort>(), [](std::vector<Any>& args) {
+  static const Any proc(make<Procedure>(
+      std::vector<Type>{Type::of_class<RecordGridColumn>()}, Type::of_class<RecordSort>(), [](std::vector<Any>& args) {
         auto* column = args.at(0).as<RecordGridColumn>();
         if (!column) throw_cast_error(args.at(0), Type::of_class<RecordGridColumn>());
         return Any(RecordGridInternalRecordSort::from_fields_sort_specs({FieldSortSpec{column->field_name(), true}}));
-      })));
+      }));
   return proc;
 }
 

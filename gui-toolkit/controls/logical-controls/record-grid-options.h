@@ -73,7 +73,7 @@ public:
 };
 
 class RecordGridRowOptions : public OptionList {
-public:
+  ORVO_MADE_BY_MAKE(RecordGridRowOptions)
   static const OptionKey& background_option;  // "background", any, the standard fill
   static const OptionKey& halign_option;      // "halign", any, "origin"
   static const OptionKey& valign_option;      // "valign", any, "origin"

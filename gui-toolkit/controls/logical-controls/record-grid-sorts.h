@@ -31,7 +31,7 @@ private:
 };
 
 class RecordGridColumnSort : public RecordSort {
-public:
+  ORVO_MADE_BY_MAKE(RecordGridColumnSort)
   // make<RecordGridColumnSort>(column, ascending?). A column whose `sort-spec` is null raises "Cannot
   // create RecordGridColumnSort for column with null sort-spec."; a procedure spec is called with the
   // column; any other value goes through the conversion to RecordSort.

@@ -85,7 +85,7 @@ private:
 };
 
 class PlaceholderRecordGridUI : public RecordGridUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderRecordGridUI)
   bool selecting() const override { return false; }
   bool slide_grid_focus_on_record_change() const override { return false; }
   void set_slide_grid_focus_on_record_change(bool) override {}

@@ -44,7 +44,11 @@ public:
   static const OptionKey& horizontal_grid_line_width_option;  // "horizontal-grid-line-width", nonlocal, 1
   static const OptionKey& vertical_grid_line_width_option;    // "vertical-grid-line-width", nonlocal, 1
 
+protected:
+  friend struct ::orvo::Construct;
   RecordGrid();
+
+public:
   ~RecordGrid() override;
   // Keywords: record-source, sort, filter, key-spec, header-options, ui-object. Rest arguments that are
   // columns become the base columns; the others go to the frame.

@@ -18,7 +18,7 @@ public:
 };
 
 class PlaceholderRichTextAreaUI : public RichTextAreaUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderRichTextAreaUI)
   void test_set_attribute(const String&, const String&) override {}
   void test_splice_string(const String&, int) override {}
 };

@@ -84,7 +84,7 @@ void RichTextArea::set_attribute(const String& key, const Any& value) {
   // An empty selection styles nothing: no undo step, no change announced.
   if (range_->collapsed()) return;
   // A key or value the model would refuse is refused before anything is recorded.
-  TextStyle().set_attribute(key, value);
+  make<TextStyle>()->set_attribute(key, value);
   const int start = range_->start(), size = range_->size();
   if (record_for_undo())
     record_undo_item(make<SetAttributeUndoItem>(start, previous_stretch(start, size), size, key, value));

@@ -97,8 +97,11 @@ private:
 };
 
 class RichTextAttributeCommand : public SelectionContextCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   RichTextAttributeCommand(String name, String key, RichTextArea& area);
+
+public:
   ~RichTextAttributeCommand() override;
 
   void prepare() override;

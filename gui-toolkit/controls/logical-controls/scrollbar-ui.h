@@ -10,10 +10,10 @@ namespace orvo {
 class Scrollbar;
 
 class ScrollbarUI : public ControlUIOf<BaseFrame> {
-public:
+  ORVO_MADE_BY_MAKE(ScrollbarUI)
   Scrollbar* scrollbar() const;
 };
 
-class PlaceholderScrollbarUI : public ScrollbarUI {};
+class PlaceholderScrollbarUI : public ScrollbarUI { ORVO_MADE_BY_MAKE(PlaceholderScrollbarUI) };
 
 }  // namespace orvo

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "gui-toolkit/controls/logical-controls/shared.h"
+#include "package-frame/Names.h"
 #include "platform/gui-base/LayoutSpecs.h"
 
 namespace orvo {
@@ -45,7 +46,7 @@ private:
 };
 
 class Scrollbar : public MultiUIControlFrame, public GridSizeWish {
-public:
+  ORVO_MADE_BY_MAKE(Scrollbar)
   // Local options.
   static const OptionKey& direction_option;              // "direction": "vertical" (default) or "horizontal"
   static const OptionKey& min_option;                    // "min", double, 0.0
@@ -66,6 +67,7 @@ public:
   // --- own operations
   virtual bool is_adjusting() const { return is_adjusting_; }
   virtual void set_is_adjusting(bool adjusting);
+  ORVO_NAME(Scrollbar::is_adjusting, "is-adjusting?");
   virtual double adjusted_thumb_length() const { return thumb_length_; }
   virtual Distance effective_thickness() const { return thickness_; }
   // The shortest the scrollbar can be along its direction: its `minimum-thumb-length`.

@@ -371,9 +371,24 @@ void ScrollBox::end_pagination() { viewport().end_pagination(); }
 // ---- size preferences -----------------------------------------------------------------------------------
 
 namespace {
-ScrollElastic keep_room_for(ScrollElastic p, Distance room) {
-  if (p.compressed_at(-10) < room) p.minimum = std::min(room, p.preferred);
-  return p;
+Ref<Elastic> with_minimum(const Elastic& e, Distance minimum) {
+  return e.set_elastic_parameters(Args{}.kw("minimum-size", minimum));
+}
+// The raise of the minimum goes to the half after the origin as far as its preferred size allows, the rest
+// to the half before it.
+Ref<OriginElastic> keep_room_for(const Ref<OriginElastic>& p, Distance room) {
+  if (!(p->compressed_size(-10) < room)) return p;
+  const Elastic &first = *p->first(), &last = *p->last();
+  Distance raise = std::min(room, p->preferred_size()) - p->minimum_size();
+  if (raise <= Distance{}) return p;
+  Distance after = std::min(last.preferred_size(), last.minimum_size() + raise);
+  Distance before = first.minimum_size() + (raise - (after - last.minimum_size()));
+  return make<OriginElastic>(before == first.minimum_size() ? p->first() : with_minimum(first, before),
+                             with_minimum(last, after));
+}
+// A length that compresses to nothing.
+Ref<OriginElastic> compressible(Distance length) {
+  return make<OriginElastic>(Elastic::zero(), make_elastic(Args{}.kw("preferred-size", length)));
 }
 Distance content_length(const Graphic* c, const OptionKey& k) {
   Any v = c ? c->get_option(k) : Any();
@@ -382,7 +397,7 @@ Distance content_length(const Graphic* c, const OptionKey& k) {
 }
 }  // namespace
 
-ScrollElastic ScrollBox::adjust_width_preference(const ScrollElastic& e) {
+Ref<OriginElastic> ScrollBox::adjust_width_preference(const Ref<OriginElastic>& e) {
   Distance room{};
   if (have_hscroll()) room = room + hscroll_->minimum_length();
   if (have_vscroll()) room = room + vscroll_->effective_thickness();
@@ -390,7 +405,7 @@ ScrollElastic ScrollBox::adjust_width_preference(const ScrollElastic& e) {
   return wpref_;
 }
 
-ScrollElastic ScrollBox::adjust_height_preference(const ScrollElastic& e) {
+Ref<OriginElastic> ScrollBox::adjust_height_preference(const Ref<OriginElastic>& e) {
   Distance room{};
   if (have_vscroll()) room = room + vscroll_->minimum_length();
   if (have_hscroll()) room = room + hscroll_->effective_thickness();
@@ -398,14 +413,14 @@ ScrollElastic ScrollBox::adjust_height_preference(const ScrollElastic& e) {
   return hpref_;
 }
 
-ScrollElastic ScrollBox::get_width_preference() {
+Ref<OriginElastic> ScrollBox::get_width_preference() {
   Distance across = have_vscroll() ? vscroll_->effective_thickness() : Distance{};
-  return adjust_width_preference({Distance{}, content_length(child(), opt::width) + across});
+  return adjust_width_preference(compressible(content_length(child(), opt::width) + across));
 }
 
-ScrollElastic ScrollBox::get_height_preference() {
+Ref<OriginElastic> ScrollBox::get_height_preference() {
   Distance across = have_hscroll() ? hscroll_->effective_thickness() : Distance{};
-  return adjust_height_preference({Distance{}, content_length(child(), opt::height) + across});
+  return adjust_height_preference(compressible(content_length(child(), opt::height) + across));
 }
 
 // ---- keys, wheel, drag over, press ----------------------------------------------------------------------

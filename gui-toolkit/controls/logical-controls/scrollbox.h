@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "gui-toolkit/controls/logical-controls/scrollbar.h"
+#include "platform/gui-base/Elastic.h"
 #include "platform/gui-base/Grid.h"
 #include "platform/gui-base/Viewport.h"
 
@@ -26,19 +27,9 @@ namespace orvo {
 
 class ScrollBox;
 
-// A size preference along one axis, until the base toolkit's elastics land: a minimum and a preferred
-// length, and the compression order at or above which the size yields down to its minimum (below it the
-// preferred length holds).
-struct ScrollElastic {
-  Distance minimum{}, preferred{};
-  int compress_order = 0;
-  Distance compressed_at(int order) const { return order >= compress_order ? minimum : preferred; }
-  friend bool operator==(const ScrollElastic&, const ScrollElastic&) = default;
-};
-
 // Fills the space beside the end of a scrollbar (or the corner, without one) in the scrollbar's colour.
 class CornerFill : public Box, public GridSizeWish {
-public:
+  ORVO_MADE_BY_MAKE(CornerFill)
   // Positional: the scroll box; keyword scrollbar (one of the box's scrollbars, or null); the rest as Box.
   void init(Args& args) override;
 
@@ -46,6 +37,7 @@ public:
   Scrollbar* vscroll() const;
   // The filler follows the horizontal scrollbar; without a scrollbar, when the box has no horizontal one.
   bool associated_with_hscroll() const;
+  ORVO_NAME(CornerFill::associated_with_hscroll, "associated-with-hscroll?");
   // Sizes the filler from which scrollbars are shown (see ScrollBox).
   void adjust_size();
   // background := the control-color of its scrollbar (the box's vertical one for the corner).
@@ -67,7 +59,7 @@ private:
 };
 
 class ScrollBox : public ViewportBox, public ScrollerInterface {
-public:
+  ORVO_MADE_BY_MAKE(ScrollBox)
   // Local options.
   static const OptionKey& hscroll_option;                   // "hscroll?", bool, true
   static const OptionKey& vscroll_option;                   // "vscroll?", bool, true
@@ -101,16 +93,16 @@ public:
   virtual Ref<Grid> create_main_panel();
   virtual Ref<Scrollbar> create_hscroll();
   virtual Ref<Scrollbar> create_vscroll();
-  // The preference e, kept at least as large as the room the scrollbars need when e would compress below
-  // it at order -10 (never above e's preferred length); remembered as the last one handed out.
-  virtual ScrollElastic adjust_width_preference(const ScrollElastic& e);
-  virtual ScrollElastic adjust_height_preference(const ScrollElastic& e);
-  // The content's size (its width or height option, else 0) plus the other scrollbar's thickness, through
-  // the adjustment above.
-  ScrollElastic get_width_preference();
-  ScrollElastic get_height_preference();
-  const ScrollElastic& wpref() const { return wpref_; }
-  const ScrollElastic& hpref() const { return hpref_; }
+  // The preference e, its minimum raised to the room the scrollbars need when e compressed at compression
+  // order -10 is shorter (never above e's preferred size); remembered as the last one handed out.
+  virtual Ref<OriginElastic> adjust_width_preference(const Ref<OriginElastic>& e);
+  virtual Ref<OriginElastic> adjust_height_preference(const Ref<OriginElastic>& e);
+  // The content's size (its width or height option, else 0, compressible to 0) plus the other scrollbar's
+  // thickness, through the adjustment above.
+  Ref<OriginElastic> get_width_preference();
+  Ref<OriginElastic> get_height_preference();
+  const Ref<OriginElastic>& wpref() const { return wpref_; }
+  const Ref<OriginElastic>& hpref() const { return hpref_; }
   virtual void descendant_suggests_key_focus_request();
   virtual Scrollbar& get_hscroll() const { return *hscroll_; }
   virtual Scrollbar& get_vscroll() const { return *vscroll_; }
@@ -181,8 +173,8 @@ private:
   double pan_starting_v_ = -1.0;
   Ref<Scrollbar> hscroll_;
   Ref<Scrollbar> vscroll_;
-  ScrollElastic wpref_;  // the last preferences handed out
-  ScrollElastic hpref_;
+  Ref<OriginElastic> wpref_ = OriginElastic::zero();  // the last preferences handed out
+  Ref<OriginElastic> hpref_ = OriginElastic::zero();
   std::optional<GRect> bounds_;  // the bounds last given to set_size
   Ref<CornerFill> h_corner_;
   Ref<CornerFill> v_corner_;

@@ -8,7 +8,7 @@ namespace orvo {
 class SingleTabControl;
 
 class SingleTabControlUI : public BaseTabControlUI {
-public:
+  ORVO_MADE_BY_MAKE(SingleTabControlUI)
   ~SingleTabControlUI() override;
   SingleTabControl* single_tab_control() const;
 };

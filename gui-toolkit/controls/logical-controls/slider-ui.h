@@ -35,7 +35,7 @@ private:
 };
 
 class PlaceholderSliderUI : public SliderUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderSliderUI)
   void note_labels_changed() override {}
 };
 

@@ -28,7 +28,7 @@ namespace orvo {
 class SliderUI;
 
 class Slider : public AnyValueControlFrame {
-public:
+  ORVO_MADE_BY_MAKE(Slider)
   // Local options.
   static const OptionKey& orientation_option;    // "orientation": the names "horizontal" (default), "vertical"
   static const OptionKey& snap_to_ticks_option;  // "snap-to-ticks?", bool, false

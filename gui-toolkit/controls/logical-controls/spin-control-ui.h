@@ -11,14 +11,14 @@ namespace orvo {
 class SpinControl;
 
 class SpinControlUI : public ControlUIOf<Frame> {
-public:
+  ORVO_MADE_BY_MAKE(SpinControlUI)
   ~SpinControlUI() override;
   SpinControl* spin_control() const;
   virtual Graphic* focus_object() { return this; }
 };
 
 class PlaceholderSpinControlUI : public SpinControlUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderSpinControlUI)
   ~PlaceholderSpinControlUI() override;
 };
 

@@ -18,7 +18,7 @@ public:
 
 // Used while no look and feel supplies a UI for TabContainer: it draws nothing and ignores the notes.
 class PlaceholderTabContainerUI : public TabContainerUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderTabContainerUI)
   ~PlaceholderTabContainerUI() override;
   void note_pane_added(int) override {}
   void note_pane_to_be_removed(int) override {}

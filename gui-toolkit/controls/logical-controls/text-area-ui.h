@@ -8,6 +8,7 @@
 namespace orvo {
 
 class TextAreaUI : public BaseTextFieldUI {
+  ORVO_MADE_BY_MAKE(TextAreaUI)
 protected:
   bool handle_enter(BaseTextField& f) override {
     f.type_character(u'\n');
@@ -16,6 +17,6 @@ protected:
   bool handle_vertical(BaseTextField& f, char16_t key, bool extend) override;
 };
 
-class PlaceholderTextAreaUI : public TextAreaUI {};
+class PlaceholderTextAreaUI : public TextAreaUI { ORVO_MADE_BY_MAKE(PlaceholderTextAreaUI) };
 
 }  // namespace orvo

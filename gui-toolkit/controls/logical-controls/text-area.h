@@ -6,7 +6,7 @@
 namespace orvo {
 
 class TextArea : public BaseTextField {
-public:
+  ORVO_MADE_BY_MAKE(TextArea)
   String style_element() const override { return style_element_or(*this, "TextArea"); }
   Ref<Graphic> create_default_ui_object() override;
   // Entered from the keyboard, the caret stands after the last character with nothing selected.

@@ -12,7 +12,7 @@ namespace orvo {
 class BaseMenuPane;
 
 class BaseTextControlUI : public ControlUIOf<Frame> {
-public:
+  ORVO_MADE_BY_MAKE(BaseTextControlUI)
   // Pops up the menu pane in `context-menu-for-text-field`, if there is one, where the event happened,
   // and consumes the event.
   void on_context_menu_event(ContextMenuEvent& e) override;
@@ -21,7 +21,7 @@ public:
 };
 
 class BaseTextFieldUI : public BaseTextControlUI {
-public:
+  ORVO_MADE_BY_MAKE(BaseTextFieldUI)
   BaseTextField* field() const { return dynamic_cast<BaseTextField*>(control()); }
   void on_key_press(KeyPress& e) override;
   void on_pointer_press(PointerPress& e) override;
@@ -40,12 +40,12 @@ protected:
   static void move_caret(BaseTextField& f, char16_t key, bool extend);
 };
 
-class TextFieldUI : public BaseTextFieldUI {};
-class PasswordFieldUI : public BaseTextFieldUI {};
-class PlaceholderTextFieldUI : public TextFieldUI {};
-class PlaceholderPasswordFieldUI : public PasswordFieldUI {};
+class TextFieldUI : public BaseTextFieldUI { ORVO_MADE_BY_MAKE(TextFieldUI) };
+class PasswordFieldUI : public BaseTextFieldUI { ORVO_MADE_BY_MAKE(PasswordFieldUI) };
+class PlaceholderTextFieldUI : public TextFieldUI { ORVO_MADE_BY_MAKE(PlaceholderTextFieldUI) };
+class PlaceholderPasswordFieldUI : public PasswordFieldUI { ORVO_MADE_BY_MAKE(PlaceholderPasswordFieldUI) };
 
-class TextDisplayUI : public ControlUIOf<Frame> {};
-class PlaceholderTextDisplayUI : public TextDisplayUI {};
+class TextDisplayUI : public ControlUIOf<Frame> { ORVO_MADE_BY_MAKE(TextDisplayUI) };
+class PlaceholderTextDisplayUI : public TextDisplayUI { ORVO_MADE_BY_MAKE(PlaceholderTextDisplayUI) };
 
 }  // namespace orvo

@@ -40,26 +40,7 @@ public:
   using Range = RangeT;
 
   // Keywords: data-model, value, prompt, max-chars; the rest (ui-object, options, handlers) go to the frame.
-  void init(Args& args) override {
-    Any model = args.take_or("data-model", Any());
-    Any value = args.take_or("value", Any());
-    Any prompt = args.take_or("prompt", Any());
-    int max_chars = args.take_or("max-chars", -1).as_int();
-    model_ = model.is_null() ? create_data_model(value) : model.as_ref<ModelT>();
-    range_ = RangeT::create(model_, 0, 0);
-    // The range registered with the model first, so it is already adjusted when we hear of an edit.
-    this->observe(*model_);
-    this->observe(*range_);
-    Quiet quiet(this->quiet_);
-    FrameT::init(args);
-    this->set_option(opt::selection_context, Any(static_cast<Object*>(this)));
-    max_chars_ = max_chars;
-    set_prompt(prompt);
-    if (!value.is_null()) this->set_value_as_any(value);
-    else if (!model_->empty()) this->set_value(data_model_value());
-    else this->react_to_state_change();
-    if (has_value_) this->remember_text_for_undo();
-  }
+  void init(Args& args) override;
 
   // --- value
   value_t value() const override { return data_model_value(); }
@@ -68,49 +49,20 @@ public:
   void set_has_value(bool v) { has_value_ = v; }
   bool pending_value() const { return pending_value_; }
 
-  void unset_value() override {
-    if (!has_value_) return;
-    Quiet quiet(this->quiet_);
-    model_->clear();
-    has_value_ = false;
-    this->react_to_state_change();
-  }
+  // Empties the model quietly and leaves the control unset.
+  void unset_value() override;
 
   Any form_value() const override { return Any(model_->to_String()); }
 
   // The commit the UI object and automation use: ValueChanged when the value changes (or the control was
   // unset), then ValueFinished always.
-  void set_value_with_events(const value_t& v) {
-    const bool had = has_value_;
-    const value_t before = value();
-    if (!had || !text_values_equal(before, v)) {
-      this->set_value(v);
-      // The value setter may keep less than v (the first line): compare what it stored.
-      if (!had || !text_values_equal(before, value())) this->template queue_event<ValueChanged>();
-    }
-    pending_value_ = false;
-    this->template queue_event<ValueFinished>();
-  }
+  void set_value_with_events(const value_t& v);
 
   // --- model and selection
   const Ref<ModelT>& data_model() const { return model_; }
-  void set_data_model(const Ref<ModelT>& m) {
-    if (!m || m == model_) return;
-    this->stop_observing(*range_);
-    this->stop_observing(*model_);
-    String old_text = model_->to_String();
-    this->keep_text_before_new_model();
-    model_ = m;
-    range_ = RangeT::create(model_, 0, 0);
-    this->observe(*model_);
-    this->observe(*range_);
-    Quiet quiet(this->quiet_);
-    // Two empty texts are equal: an empty model never makes an unset control set.
-    if (!model_->text_equals(old_text)) this->set_value(data_model_value());
-    // Text removed from the new model is taken back from the new model's text, not the old one's.
-    if (has_value_ && !model_->empty()) this->remember_text_for_undo();
-    if (this->ui_object()) this->ui_object()->react_to_state_change();
-  }
+  // Moves to m (null, or the model in use: nothing): a new range at 0, the value read from m unless the
+  // texts are equal, and the undo history kept across the switch.
+  void set_data_model(const Ref<ModelT>& m);
   virtual Ref<ModelT> create_data_model(const Any& value) = 0;
 
   RangeT& selected_range() override { return *range_; }
@@ -145,32 +97,7 @@ public:
 
   // --- edits
   // Typing and pasting: the selection is replaced by text, cut to what the limit leaves room for.
-  void replace_selection_with_string(const String& text0) override {
-    String text = normalize_inserted_text(text0);
-    // The item is made while the selection still holds the text it replaces, and recorded once the limit
-    // has cut the text, naming what was really inserted: undo then takes out exactly that.
-    Ref<typename UndoTargetT::Item> item;
-    if (this->record_for_undo()) item = this->create_replacement_undo_item(text);
-    RecordingOff<UndoTargetT> off(*this);
-    const bool deleted = !range_->collapsed();
-    range_->delete_range();
-    const int n = model_->size();
-    if (max_chars_ >= 0 && n + static_cast<int>(text.size()) > max_chars_)
-      text = text.substr(0, length_cut_between_characters(text, std::max(0, max_chars_ - n)));
-    if (!deleted && text.empty()) return;
-    if (item) {
-      set_replacement_item_text(*item, text);
-      this->record_undo_item(item);
-    }
-    if (!text.empty()) {
-      const int p = range_->point();
-      range_->insert_string_at_point(text);
-      range_->swap_anchor_and_point();
-      range_->set_point(p);
-      range_->swap_anchor_and_point();
-    }
-    note_user_edit();
-  }
+  void replace_selection_with_string(const String& text0) override;
 
   void delete_selection() override {
     if (range_->collapsed()) return;
@@ -194,12 +121,8 @@ public:
     WritableTextSelectionContext::note_selection_context_activated();
     this->react_to_state_change();
   }
-  void note_selection_context_deactivated() override {
-    if (Graphic* f = this->focus_object()) f->release_key_focus();
-    select_nothing();
-    WritableTextSelectionContext::note_selection_context_deactivated();
-    this->react_to_state_change();
-  }
+  // Gives up the key focus and the selection.
+  void note_selection_context_deactivated() override;
 
   bool become_active_from_traversal(bool forward = true) override {
     if (!FrameT::become_active_from_traversal(forward)) return false;
@@ -207,83 +130,18 @@ public:
     return true;
   }
 
-  void on_focus_out(FocusOut& e) override {
-    if (pending_value_ && !e.view_lost_focus) {
-      this->template queue_event<ValueFinished>();
-      pending_value_ = false;
-    }
-  }
+  // A pending value is finished (ValueFinished) unless the whole view lost the focus.
+  void on_focus_out(FocusOut& e) override;
 
-  void handle_observer_message(Observable& sender, const Any& message) override {
-    if (&sender == static_cast<Observable*>(model_.get())) {
-      if (this->record_for_undo()) {
-        if (auto* m = message_as<StringSpliceMessage>(message)) this->record_undo_item(this->create_splice_undo_item(*m));
-        else if (auto* r = message_as<StringRemoveMessage>(message)) this->record_undo_item(this->create_remove_undo_item(*r));
-        else this->record_undo_item(this->create_generic_undo_item());
-      }
-      // Only the size is needed here; the text is made for the error message alone.
-      if (max_chars_ >= 0 && model_->size() > max_chars_) confirm_value_fits_in_max_chars(model_->to_String());
-      if (!model_->empty()) has_value_ = true;
-      this->follow_model_for_undo(message);
-      this->react_to_state_change();
-    } else if (&sender == static_cast<Observable*>(range_.get())) {
-      if (!quiet_) this->template queue_event<SelectionChanged>();
-      this->react_to_state_change();
-      if (this->record_for_undo()) this->end_undo_typing_sequence();
-    } else {
-      FrameT::handle_observer_message(sender, message);
-    }
-  }
+  // From the model: an undo item for the edit, the max-chars check, the value set; from the range:
+  // SelectionChanged (unless quiet) and the end of a typing run.
+  void handle_observer_message(Observable& sender, const Any& message) override;
 
   // --- automation
-  Any test_run(const String& action, const std::vector<Any>& args) override {
-    auto expect = [&](std::size_t n, const char* text) { ORVO_ASSERT(args.size() == n, text); };
-    auto is = [&](const char* a) { return action == String(a); };
-    if (!(is("ClearSelection") || is("SetSelection") || is("SetCaretPos") || is("Delete") || is("Insert") ||
-          is("Replace")))
-      return FrameT::test_run(action, args);
-    this->become_active();
-    if (is("ClearSelection")) {
-      expect(0, "args.size == 0");
-      select_nothing();
-    } else if (is("SetSelection")) {
-      expect(2, "args.size == 2");
-      int i = args[0].as_int(), j = args[1].as_int();
-      if (i < j) ++j;
-      else if (j < i) ++i;
-      range_->set_anchor(i);
-      range_->set_point(i);
-      range_->set_point(j);
-    } else if (is("SetCaretPos")) {
-      expect(1, "args.size == 1");
-      int i = args[0].as_int();
-      range_->set_anchor(i);
-      range_->set_point(i);
-    } else if (is("Delete")) {
-      expect(2, "args.size == 2");
-      int i = args[0].as_int(), j = args[1].as_int();
-      model_->remove(std::min(i, j), std::abs(i - j) + 1);
-      note_user_edit();
-    } else if (is("Insert")) {
-      expect(2, "args.size == 2");
-      model_->splice(args[0].as_string(), args[1].as_int());
-      note_user_edit();
-    } else {
-      expect(3, "args.size == 3");
-      int i = args[1].as_int(), j = args[2].as_int();
-      model_->remove(std::min(i, j), std::abs(i - j) + 1);
-      model_->splice(args[0].as_string(), std::min(i, j));
-      note_user_edit();
-    }
-    return Any();
-  }
+  Any test_run(const String& action, const std::vector<Any>& args) override;
 
-  Any get_test_property(const String& name) const override {
-    if (name == String("caret_position")) return Any(range_->point());
-    if (name == String("start_selection")) return Any(range_->start());
-    if (name == String("end_selection")) return Any(range_->end());
-    return FrameT::get_test_property(name);
-  }
+  // caret_position, start_selection, end_selection; the rest the frame's.
+  Any get_test_property(const String& name) const override;
 
 protected:
   virtual Ref<StringDataModelSelection> create_selection_object() {
@@ -320,12 +178,194 @@ private:
   bool has_value_ = false;
 };
 
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::init(Args& args) {
+  Any model = args.take_or("data-model", Any());
+  Any value = args.take_or("value", Any());
+  Any prompt = args.take_or("prompt", Any());
+  int max_chars = args.take_or("max-chars", -1).as_int();
+  model_ = model.is_null() ? create_data_model(value) : model.as_ref<ModelT>();
+  range_ = make<RangeT>(model_, 0, 0);
+  // The range registered with the model first, so it is already adjusted when we hear of an edit.
+  this->observe(*model_);
+  this->observe(*range_);
+  Quiet quiet(this->quiet_);
+  FrameT::init(args);
+  this->set_option(opt::selection_context, Any(static_cast<Object*>(this)));
+  max_chars_ = max_chars;
+  set_prompt(prompt);
+  if (!value.is_null()) this->set_value_as_any(value);
+  else if (!model_->empty()) this->set_value(data_model_value());
+  else this->react_to_state_change();
+  if (has_value_) this->remember_text_for_undo();
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::unset_value() {
+  if (!has_value_) return;
+  Quiet quiet(this->quiet_);
+  model_->clear();
+  has_value_ = false;
+  this->react_to_state_change();
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::set_value_with_events(const value_t& v) {
+  const bool had = has_value_;
+  const value_t before = value();
+  if (!had || !text_values_equal(before, v)) {
+    this->set_value(v);
+    // The value setter may keep less than v (the first line): compare what it stored.
+    if (!had || !text_values_equal(before, value())) this->template queue_event<ValueChanged>();
+  }
+  pending_value_ = false;
+  this->template queue_event<ValueFinished>();
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::set_data_model(const Ref<ModelT>& m) {
+  if (!m || m == model_) return;
+  this->stop_observing(*range_);
+  this->stop_observing(*model_);
+  String old_text = model_->to_String();
+  this->keep_text_before_new_model();
+  model_ = m;
+  range_ = make<RangeT>(model_, 0, 0);
+  this->observe(*model_);
+  this->observe(*range_);
+  Quiet quiet(this->quiet_);
+  // Two empty texts are equal: an empty model never makes an unset control set.
+  if (!model_->text_equals(old_text)) this->set_value(data_model_value());
+  // Text removed from the new model is taken back from the new model's text, not the old one's.
+  if (has_value_ && !model_->empty()) this->remember_text_for_undo();
+  if (this->ui_object()) this->ui_object()->react_to_state_change();
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::replace_selection_with_string(const String& text0) {
+  String text = normalize_inserted_text(text0);
+  // The item is made while the selection still holds the text it replaces, and recorded once the limit
+  // has cut the text, naming what was really inserted: undo then takes out exactly that.
+  Ref<typename UndoTargetT::Item> item;
+  if (this->record_for_undo()) item = this->create_replacement_undo_item(text);
+  RecordingOff<UndoTargetT> off(*this);
+  const bool deleted = !range_->collapsed();
+  range_->delete_range();
+  const int n = model_->size();
+  if (max_chars_ >= 0 && n + static_cast<int>(text.size()) > max_chars_)
+    text = text.substr(0, length_cut_between_characters(text, std::max(0, max_chars_ - n)));
+  if (!deleted && text.empty()) return;
+  if (item) {
+    set_replacement_item_text(*item, text);
+    this->record_undo_item(item);
+  }
+  if (!text.empty()) {
+    const int p = range_->point();
+    range_->insert_string_at_point(text);
+    range_->swap_anchor_and_point();
+    range_->set_point(p);
+    range_->swap_anchor_and_point();
+  }
+  note_user_edit();
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::note_selection_context_deactivated() {
+  if (Graphic* f = this->focus_object()) f->release_key_focus();
+  select_nothing();
+  WritableTextSelectionContext::note_selection_context_deactivated();
+  this->react_to_state_change();
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::on_focus_out(FocusOut& e) {
+  if (pending_value_ && !e.view_lost_focus) {
+    this->template queue_event<ValueFinished>();
+    pending_value_ = false;
+  }
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::handle_observer_message(
+    Observable& sender, const Any& message) {
+  if (&sender == static_cast<Observable*>(model_.get())) {
+    if (this->record_for_undo()) {
+      if (auto* m = message_as<StringSpliceMessage>(message)) this->record_undo_item(this->create_splice_undo_item(*m));
+      else if (auto* r = message_as<StringRemoveMessage>(message)) this->record_undo_item(this->create_remove_undo_item(*r));
+      else this->record_undo_item(this->create_generic_undo_item());
+    }
+    // Only the size is needed here; the text is made for the error message alone.
+    if (max_chars_ >= 0 && model_->size() > max_chars_) confirm_value_fits_in_max_chars(model_->to_String());
+    if (!model_->empty()) has_value_ = true;
+    this->follow_model_for_undo(message);
+    this->react_to_state_change();
+  } else if (&sender == static_cast<Observable*>(range_.get())) {
+    if (!quiet_) this->template queue_event<SelectionChanged>();
+    this->react_to_state_change();
+    if (this->record_for_undo()) this->end_undo_typing_sequence();
+  } else {
+    FrameT::handle_observer_message(sender, message);
+  }
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+Any BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::test_run(
+    const String& action, const std::vector<Any>& args) {
+  auto expect = [&](std::size_t n, const char* text) { ORVO_ASSERT(args.size() == n, text); };
+  auto is = [&](const char* a) { return action == String(a); };
+  if (!(is("ClearSelection") || is("SetSelection") || is("SetCaretPos") || is("Delete") || is("Insert") ||
+        is("Replace")))
+    return FrameT::test_run(action, args);
+  this->become_active();
+  if (is("ClearSelection")) {
+    expect(0, "args.size == 0");
+    select_nothing();
+  } else if (is("SetSelection")) {
+    expect(2, "args.size == 2");
+    int i = args[0].as_int(), j = args[1].as_int();
+    if (i < j) ++j;
+    else if (j < i) ++i;
+    range_->set_anchor(i);
+    range_->set_point(i);
+    range_->set_point(j);
+  } else if (is("SetCaretPos")) {
+    expect(1, "args.size == 1");
+    int i = args[0].as_int();
+    range_->set_anchor(i);
+    range_->set_point(i);
+  } else if (is("Delete")) {
+    expect(2, "args.size == 2");
+    int i = args[0].as_int(), j = args[1].as_int();
+    model_->remove(std::min(i, j), std::abs(i - j) + 1);
+    note_user_edit();
+  } else if (is("Insert")) {
+    expect(2, "args.size == 2");
+    model_->splice(args[0].as_string(), args[1].as_int());
+    note_user_edit();
+  } else {
+    expect(3, "args.size == 3");
+    int i = args[1].as_int(), j = args[2].as_int();
+    model_->remove(std::min(i, j), std::abs(i - j) + 1);
+    model_->splice(args[0].as_string(), std::min(i, j));
+    note_user_edit();
+  }
+  return Any();
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+Any BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::get_test_property(const String& name) const {
+  if (name == String("caret_position")) return Any(range_->point());
+  if (name == String("start_selection")) return Any(range_->start());
+  if (name == String("end_selection")) return Any(range_->end());
+  return FrameT::get_test_property(name);
+}
+
 class BaseTextFieldUI;
 
 // The plain-text instance and its value rules.
 class BaseTextField
     : public BaseTextControlOf<StringValueControlFrame, StringUndoTarget, StringDataModel, StringDataModelWritableRange> {
-public:
+  ORVO_MADE_BY_MAKE(BaseTextField)
   using Core = BaseTextControlOf<StringValueControlFrame, StringUndoTarget, StringDataModel, StringDataModelWritableRange>;
 
   static const OptionKey& editable_option;  // "editable?", local, bool, true
@@ -367,7 +407,7 @@ private:
 };
 
 class TextField : public BaseTextField {
-public:
+  ORVO_MADE_BY_MAKE(TextField)
   static const OptionKey& halign_option;  // "halign", local, any, "origin"
   void init(Args& args) override;
   String style_element() const override { return style_element_or(*this, "TextField"); }
@@ -386,7 +426,7 @@ private:
 // clipboard never sees it, and its selection object and automation answer it masked. The form value is the clear text (a form
 // submits what was typed).
 class PasswordField : public BaseTextField {
-public:
+  ORVO_MADE_BY_MAKE(PasswordField)
   static const OptionKey& halign_option;
   void init(Args& args) override;
   char16_t echo_char() const { return echo_char_; }
@@ -418,7 +458,7 @@ private:
 
 // One read-only line.
 class TextDisplay : public StringValueControlFrame {
-public:
+  ORVO_MADE_BY_MAKE(TextDisplay)
   static const OptionKey& halign_option;
   void init(Args& args) override;
   String value() const override { return value_; }

@@ -19,7 +19,7 @@
 namespace orvo {
 
 class TreeControlUI : public ControlUIOf<Frame> {
-public:
+  ORVO_MADE_BY_MAKE(TreeControlUI)
   // The control told of each change; all do nothing here.
   virtual void note_tree_model_change(const TreeModelChange& change) {}
   virtual void note_current_node_changed(TreeNode* old_node, TreeNode* new_node) {}
@@ -40,7 +40,7 @@ private:
 };
 
 class PlaceholderTreeControlUI : public TreeControlUI {
-public:
+  ORVO_MADE_BY_MAKE(PlaceholderTreeControlUI)
   ~PlaceholderTreeControlUI() override;
 };
 

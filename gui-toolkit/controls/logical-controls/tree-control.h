@@ -211,11 +211,15 @@ private:
 };
 
 class TreeControlSelectAll : public SelectAllCommand {
-public:
+protected:
+  friend struct ::orvo::Construct;
   explicit TreeControlSelectAll(TreeControl& c) : SelectAllCommand(c), tree_(&c) {}
+
+public:
   TreeControl& control() const { return *tree_; }
   // The selection-context rule, and the policy multiple.
   bool enabled() const override;
+  ORVO_NAME(TreeControlSelectAll::enabled, "enabled?");
 
 private:
   TreeControl* tree_;

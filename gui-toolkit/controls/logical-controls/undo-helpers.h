@@ -138,50 +138,20 @@ public:
   bool can_undo() const { return writable() && redo_index_ > 0; }
   bool can_redo() const { return writable() && undo_stack_ && redo_index_ < stack_size(); }
 
-  void undo() {
-    if (!(writable() && redo_index_ - 1 >= 0)) superclass_undo();
-    (*undo_stack_)[redo_index_ - 1]->apply_undo(target());
-    --redo_index_;
-    combine_typing_undo_ = false;
-  }
+  // Takes back the item before the redo index (superclass_undo raises when there is none).
+  void undo();
 
-  void redo() {
-    if (!can_redo()) superclass_redo();
-    (*undo_stack_)[redo_index_]->apply_redo(target());
-    ++redo_index_;
-    combine_typing_undo_ = false;
-  }
+  // Does again the item at the redo index (superclass_redo raises when there is none).
+  void redo();
 
-  void record_undo_item(Ref<Item> item) {
-    if (undo_stack_depth_limit_ == 0) return;
-    auto& stack = get_undo_stack_for_recording();
-    stack.push_back(std::move(item));
-    redo_index_ = stack_size();
-    trim_undo_stack();
-    combine_typing_undo_ = false;
-  }
+  // Drops what could be redone, pushes item and trims to the depth limit; nothing with a limit of 0.
+  void record_undo_item(Ref<Item> item);
 
-  void trim_undo_stack() {
-    if (undo_stack_depth_limit_ < 0) return;
-    if (undo_stack_depth_limit_ == 0) clear_undo_stack();
-    if (!undo_stack_) return;
-    int excess = std::min(stack_size() - undo_stack_depth_limit_, redo_index_);
-    if (excess > 0) {
-      undo_stack_->erase(undo_stack_->begin(), undo_stack_->begin() + excess);
-      redo_index_ -= excess;
-      if (redo_index_ == 0) {
-        combine_typing_undo_ = false;
-        note_undo_history_cleared();
-      }
-    }
-  }
+  // Drops the oldest items beyond the depth limit, never one that could be redone.
+  void trim_undo_stack();
 
-  void clear_undo_stack() {
-    undo_stack_.reset();
-    redo_index_ = 0;
-    combine_typing_undo_ = false;
-    note_undo_history_cleared();
-  }
+  // Forgets every item (note_undo_history_cleared follows).
+  void clear_undo_stack();
 
   void request_undo_stack_depth_limit(int limit) {
     undo_stack_depth_limit_ = limit;
@@ -202,15 +172,7 @@ public:
   }
 
   // Called before characters are deleted by key.
-  void record_typing_deletion_for_undo(int count, bool forward = false) {
-    if (Item* item = current_typing_undo_item()) {
-      if (forward) item->delete_(target(), count);
-      else item->backspace(target(), count);
-    } else {
-      record_undo_item(create_typing_deletion_undo_item(count, forward));
-    }
-    combine_typing_undo_ = true;
-  }
+  void record_typing_deletion_for_undo(int count, bool forward = false);
 
   void end_undo_typing_sequence() { combine_typing_undo_ = false; }
 
@@ -233,6 +195,67 @@ private:
   bool combine_typing_undo_ = false;
   bool record_for_undo_ = true;
 };
+
+template <class ItemT>
+void TextUndoHistoryOf<ItemT>::undo() {
+  if (!(writable() && redo_index_ - 1 >= 0)) superclass_undo();
+  (*undo_stack_)[redo_index_ - 1]->apply_undo(target());
+  --redo_index_;
+  combine_typing_undo_ = false;
+}
+
+template <class ItemT>
+void TextUndoHistoryOf<ItemT>::redo() {
+  if (!can_redo()) superclass_redo();
+  (*undo_stack_)[redo_index_]->apply_redo(target());
+  ++redo_index_;
+  combine_typing_undo_ = false;
+}
+
+template <class ItemT>
+void TextUndoHistoryOf<ItemT>::record_undo_item(Ref<Item> item) {
+  if (undo_stack_depth_limit_ == 0) return;
+  auto& stack = get_undo_stack_for_recording();
+  stack.push_back(std::move(item));
+  redo_index_ = stack_size();
+  trim_undo_stack();
+  combine_typing_undo_ = false;
+}
+
+template <class ItemT>
+void TextUndoHistoryOf<ItemT>::trim_undo_stack() {
+  if (undo_stack_depth_limit_ < 0) return;
+  if (undo_stack_depth_limit_ == 0) clear_undo_stack();
+  if (!undo_stack_) return;
+  int excess = std::min(stack_size() - undo_stack_depth_limit_, redo_index_);
+  if (excess > 0) {
+    undo_stack_->erase(undo_stack_->begin(), undo_stack_->begin() + excess);
+    redo_index_ -= excess;
+    if (redo_index_ == 0) {
+      combine_typing_undo_ = false;
+      note_undo_history_cleared();
+    }
+  }
+}
+
+template <class ItemT>
+void TextUndoHistoryOf<ItemT>::clear_undo_stack() {
+  undo_stack_.reset();
+  redo_index_ = 0;
+  combine_typing_undo_ = false;
+  note_undo_history_cleared();
+}
+
+template <class ItemT>
+void TextUndoHistoryOf<ItemT>::record_typing_deletion_for_undo(int count, bool forward) {
+  if (Item* item = current_typing_undo_item()) {
+    if (forward) item->delete_(target(), count);
+    else item->backspace(target(), count);
+  } else {
+    record_undo_item(create_typing_deletion_undo_item(count, forward));
+  }
+  combine_typing_undo_ = true;
+}
 
 // ---- Typing and constant items, for any target with plain String values --------------------------------
 
@@ -261,40 +284,13 @@ public:
   void append(char16_t c) override { add_typed(c); }
 
   // Forward deletion while typing: what goes starts after the typed text.
-  void delete_(Target& control, int n) override {
-    if (n <= 0) return;
-    const int from = this->index + buf_size(redo_buf), size = control.undo_value_size();
-    if (from > size) return;
-    n = std::min(n, size - from);
-    if (n <= 0) return;
-    if (!undo_buf) undo_buf.emplace();
-    undo_buf->append(control.undo_substr(from, n));
-  }
+  void delete_(Target& control, int n) override;
 
   // Backward deletion while typing: typed characters go first, then what stood before the run.
-  void backspace(Target& control, int n) override {
-    if (n <= 0) return;  // nothing deleted; also keeps a missing redo-buf untouched
-    const int typed = buf_size(redo_buf);
-    if (n <= typed) {
-      redo_buf->set_size(typed - n);
-      return;
-    }
-    if (redo_buf) redo_buf->clear();
-    n -= typed;
-    const int k = std::min(this->index, n);
-    if (k <= 0) return;
-    this->index -= k;
-    if (this->index + k > control.undo_value_size()) return;
-    if (!undo_buf) undo_buf.emplace();
-    undo_buf->insert(0, control.undo_substr(this->index, k));
-  }
+  void backspace(Target& control, int n) override;
 
-  void apply_undo(Target& control) override {
-    std::optional<String> text;
-    if (undo_buf) text = undo_buf->to_String();
-    this->apply_internal(buf_size(redo_buf), text ? &*text : nullptr, control, false);
-    unset_after_undo(control, has_value);
-  }
+  // The typed text replaced by what the run replaced or deleted; unset again if the run set the control.
+  void apply_undo(Target& control) override;
 
   void apply_redo(Target& control) override {
     std::optional<String> text;
@@ -308,6 +304,43 @@ private:
     redo_buf->append(c);
   }
 };
+
+template <class Base>
+void TypingUndoItemOf<Base>::delete_(Target& control, int n) {
+  if (n <= 0) return;
+  const int from = this->index + buf_size(redo_buf), size = control.undo_value_size();
+  if (from > size) return;
+  n = std::min(n, size - from);
+  if (n <= 0) return;
+  if (!undo_buf) undo_buf.emplace();
+  undo_buf->append(control.undo_substr(from, n));
+}
+
+template <class Base>
+void TypingUndoItemOf<Base>::backspace(Target& control, int n) {
+  if (n <= 0) return;  // nothing deleted; also keeps a missing redo-buf untouched
+  const int typed = buf_size(redo_buf);
+  if (n <= typed) {
+    redo_buf->set_size(typed - n);
+    return;
+  }
+  if (redo_buf) redo_buf->clear();
+  n -= typed;
+  const int k = std::min(this->index, n);
+  if (k <= 0) return;
+  this->index -= k;
+  if (this->index + k > control.undo_value_size()) return;
+  if (!undo_buf) undo_buf.emplace();
+  undo_buf->insert(0, control.undo_substr(this->index, k));
+}
+
+template <class Base>
+void TypingUndoItemOf<Base>::apply_undo(Target& control) {
+  std::optional<String> text;
+  if (undo_buf) text = undo_buf->to_String();
+  this->apply_internal(buf_size(redo_buf), text ? &*text : nullptr, control, false);
+  unset_after_undo(control, has_value);
+}
 
 template <class Base>
 class ConstantUndoItemOf : public Base {
@@ -410,15 +443,7 @@ public:
   }
 
   // The removed text comes with the message, or from the value before the removal, or is empty.
-  virtual Ref<Item> create_remove_undo_item(const StringRemoveMessage& m) {
-    String removed;
-    if (m.removed) {
-      removed = *m.removed;
-    } else if (!previous_is_current_ && kept_text_ && m.index <= static_cast<int>(kept_text_->size())) {
-      removed = kept_text_->substr(m.index, m.length);
-    }
-    return make<ConstantItem>(m.index, removed, std::nullopt, recorded_has_value());
-  }
+  virtual Ref<Item> create_remove_undo_item(const StringRemoveMessage& m);
 
   virtual Ref<Item> create_generic_undo_item() {
     return make<ConstantItem>(0, previous_value_for_undo().value_or(String()), undo_value(), recorded_has_value());
@@ -431,28 +456,9 @@ protected:
   virtual bool undo_text_told_by_messages() const { return false; }
 
   // After each message of the model, once the model has changed.
-  void follow_model_for_undo(const Any& message) {
-    if (undo_value_size() > 0) {
-      previous_is_current_ = undo_text_told_by_messages();
-      kept_text_ = previous_is_current_ ? std::nullopt : std::optional<String>(undo_value());
-      return;
-    }
-    if (!previous_is_current_) return;  // emptied again: the last text stays
-    // Emptied: the removal took what was left, which is the text before it.
-    previous_is_current_ = false;
-    kept_text_.reset();
-    if (auto* r = message_as<StringRemoveMessage>(message); r && r->removed) kept_text_ = r->removed;
-  }
+  void follow_model_for_undo(const Any& message);
   // The current text is the one to remember (construction, the history cleared, a new model).
-  void remember_text_for_undo() {
-    if (undo_value_size() > 0 && undo_text_told_by_messages()) {
-      previous_is_current_ = true;
-      kept_text_.reset();
-    } else {
-      previous_is_current_ = false;
-      kept_text_ = undo_value();
-    }
-  }
+  void remember_text_for_undo();
   // Before the control's model is replaced: what it remembers may have been the old model's text.
   void keep_text_before_new_model() {
     if (previous_is_current_) kept_text_ = undo_value();
@@ -462,17 +468,58 @@ protected:
 private:
   // A typing item over the stretch (index, count) of the current text, made from that stretch alone: the
   // item keeps only the count characters from the index of the value it is given.
-  Ref<Item> make_typing_item(int index, int count, char16_t c) {
-    const bool keeps = count > 0 && index >= 0 && index <= undo_value_size();
-    Ref<Item> item = make<TypingItem>(keeps ? undo_substr(index, count) : String(), 0, keeps ? count : 0, c,
-                                  recorded_has_value());
-    item->index = index;
-    return item;
-  }
+  Ref<Item> make_typing_item(int index, int count, char16_t c);
 
   std::optional<String> kept_text_;   // previous-value-for-undo when it is not the current text
   bool previous_is_current_ = false;  // the model's current text is previous-value-for-undo
 };
+
+template <class ItemT, class TypingItem, class ConstantItem>
+auto PlainTextUndoTargetOf<ItemT, TypingItem, ConstantItem>::create_remove_undo_item(
+    const StringRemoveMessage& m) -> Ref<Item> {
+  String removed;
+  if (m.removed) {
+    removed = *m.removed;
+  } else if (!previous_is_current_ && kept_text_ && m.index <= static_cast<int>(kept_text_->size())) {
+    removed = kept_text_->substr(m.index, m.length);
+  }
+  return make<ConstantItem>(m.index, removed, std::nullopt, recorded_has_value());
+}
+
+template <class ItemT, class TypingItem, class ConstantItem>
+void PlainTextUndoTargetOf<ItemT, TypingItem, ConstantItem>::follow_model_for_undo(const Any& message) {
+  if (undo_value_size() > 0) {
+    previous_is_current_ = undo_text_told_by_messages();
+    kept_text_ = previous_is_current_ ? std::nullopt : std::optional<String>(undo_value());
+    return;
+  }
+  if (!previous_is_current_) return;  // emptied again: the last text stays
+  // Emptied: the removal took what was left, which is the text before it.
+  previous_is_current_ = false;
+  kept_text_.reset();
+  if (auto* r = message_as<StringRemoveMessage>(message); r && r->removed) kept_text_ = r->removed;
+}
+
+template <class ItemT, class TypingItem, class ConstantItem>
+void PlainTextUndoTargetOf<ItemT, TypingItem, ConstantItem>::remember_text_for_undo() {
+  if (undo_value_size() > 0 && undo_text_told_by_messages()) {
+    previous_is_current_ = true;
+    kept_text_.reset();
+  } else {
+    previous_is_current_ = false;
+    kept_text_ = undo_value();
+  }
+}
+
+template <class ItemT, class TypingItem, class ConstantItem>
+auto PlainTextUndoTargetOf<ItemT, TypingItem, ConstantItem>::make_typing_item(
+    int index, int count, char16_t c) -> Ref<Item> {
+  const bool keeps = count > 0 && index >= 0 && index <= undo_value_size();
+  Ref<Item> item = make<TypingItem>(keeps ? undo_substr(index, count) : String(), 0, keeps ? count : 0, c,
+                                recorded_has_value());
+  item->index = index;
+  return item;
+}
 
 // The text controls: text field, password field, text area.
 class StringUndoTarget : public PlainTextUndoTargetOf<StringUndoItem, TypingStringUndoItem, ConstantStringUndoItem> {

@@ -14,7 +14,7 @@ extern const OptionKey& item_label;   // "label", local (MenuItem), any, null
 }  // namespace opt
 
 class MenuItem : public Graphic {
-public:
+  ORVO_MADE_BY_MAKE(MenuItem)
   // A positional argument is the label.
   void add_from_init_args(const Any& value) override;
   // The text of the label taken as a Label ("" without a label).
@@ -25,14 +25,14 @@ public:
 };
 
 class MenuAction : public MenuItem {
-public:
+  ORVO_MADE_BY_MAKE(MenuAction)
   // Ends the menu traversal the item takes part in (open panes are told through record_traversals
   // first), then queues an Action at the item.
   void end_menu_traversal_and_fire_action();
 };
 
 class SubMenu : public MenuItem {
-public:
+  ORVO_MADE_BY_MAKE(SubMenu)
   ~SubMenu() override;
   // Keyword `cascade-pane`: the pane (a graphic that is a BaseMenuPane).
   void init(Args& args) override;
@@ -48,7 +48,7 @@ private:
   BaseMenuPane* pane_ = nullptr;
 };
 
-class MenuSeparator : public Graphic {};
+class MenuSeparator : public Graphic { ORVO_MADE_BY_MAKE(MenuSeparator) };
 
 // menu-separator: a new separator.
 Ref<MenuSeparator> menu_separator();

@@ -199,8 +199,8 @@ TEST_F(RecordSetDisplayTest, KeySpecifications) {
   EXPECT_TRUE(d->key_of(r).equals(1));
   d->set_key_spec(RecordSetDisplay::standard_key_spec());
   EXPECT_EQ(d->key_of(r).object(), &r);
-  auto proc = Ref<Procedure>(new Procedure({Type::of_class<Record>()}, Type::any_type(),
-                                           [](std::vector<Any>& a) { return Any(a[0].as<Record>()->get("age").as_int() * 2); }));
+  auto proc = make<Procedure>(std::vector<Type>{Type::of_class<Record>()}, Type::any_type(),
+                              [](std::vector<Any>& a) { return Any(a[0].as<Record>()->get("age").as_int() * 2); });
   d->set_key_spec(proc);
   EXPECT_TRUE(d->key_of(r).equals(20));
   EXPECT_THROW(d->set_key_spec(3), IllegalArgumentException);

@@ -25,12 +25,12 @@ public:
   void on_pointer_release(PointerRelease& e) override;
   void on_grab_release(GrabRelease&) override { pressed = false; }
 };
-class PlaceholderToggleUI : public ToggleUI {};
+class PlaceholderToggleUI : public ToggleUI { ORVO_MADE_BY_MAKE(PlaceholderToggleUI) };
 // What a look and feel would register.
-class FancyToggleUI : public ToggleUI {};
+class FancyToggleUI : public ToggleUI { ORVO_MADE_BY_MAKE(FancyToggleUI) };
 
 class Toggle : public MultiUIValueControlFrameOf<bool> {
-public:
+  ORVO_MADE_BY_MAKE(Toggle)
   static const OptionKey& accent;  // local; its handler redraws
   int accent_changes = 0;
   int actions = 0;
@@ -71,7 +71,7 @@ inline const OptionKey& Toggle::accent =
     declare_option<Toggle>("test-accent", OptionScope::local, Type::any_type(), nullptr, &Toggle::on_accent);
 
 // A subclass without its own create_default_ui_object.
-class SubToggle : public Toggle {};
+class SubToggle : public Toggle { ORVO_MADE_BY_MAKE(SubToggle) };
 
 inline Toggle* ToggleUI::toggle() const { return dynamic_cast<Toggle*>(control()); }
 

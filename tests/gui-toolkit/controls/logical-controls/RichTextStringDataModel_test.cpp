@@ -48,19 +48,26 @@ struct Log : Observer {
   }
 };
 
-Ref<RichTextString> rich(const char16_t* text, const std::vector<std::pair<int, const char*>>& runs = {}) {
-  TextStyles styles;
-  for (auto& [index, attrs] : runs) {
-    auto s = TextStyle::default_style(index);
-    for (const char* a = attrs; *a; ++a) {
-      if (*a == 'b') s->set_attribute(TextStyle::font_weight, bold);
-      if (*a == 'i') s->set_attribute(TextStyle::font_style, Any("italic"));
-      if (*a == 'u') s->set_attribute(TextStyle::text_underline, Any(true));
-    }
-    styles.push_back(s);
+// A style from letters: b bold, i italic, u underlined.
+Ref<TextStyle> style_of(const char* attrs) {
+  auto s = make<TextStyle>();
+  for (const char* a = attrs; *a; ++a) {
+    if (*a == 'b') s->set_attribute(TextStyle::font_weight, bold);
+    if (*a == 'i') s->set_attribute(TextStyle::font_style, Any("italic"));
+    if (*a == 'u') s->set_attribute(TextStyle::text_underline, Any(true));
   }
-  if (styles.empty()) styles.push_back(TextStyle::default_style(0));
-  return make<RichTextString>(String(text), styles);
+  return s;
+}
+
+// The text in runs, each given by where it begins and its style letters; before the first, the default.
+Ref<RichTextString> rich(const char16_t* text, const std::vector<std::pair<int, const char*>>& runs = {}) {
+  const std::u16string t = text;
+  std::vector<RichTextString::Run> pieces{{String(t.substr(0, runs.empty() ? t.size() : runs.front().first)), nullptr}};
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const std::size_t from = runs[k].first, to = k + 1 < runs.size() ? runs[k + 1].first : t.size();
+    pieces.push_back({String(t.substr(from, to - from)), style_of(runs[k].second)});
+  }
+  return RichTextString::from_runs(pieces);
 }
 
 Ref<RichTextStringDataModel> model_of(const RichTextString& r) { return make<RichTextStringDataModel>(r); }
@@ -229,7 +236,7 @@ TEST(RichTextStringDataModel, MessagesAndAttributeQueries) {
 
 TEST(RichTextStringDataModel, WritableRange) {
   auto m = model_of(*rich(u"0123456789"));
-  auto r = RichTextStringDataModelWritableRange::create(m, 2, 5);
+  auto r = make<RichTextStringDataModelWritableRange>(m, 2, 5);
   r->set_attributes({{"font-weight", bold}, {"text-underline?", Any(true)}});
   EXPECT_EQ(runs_of(m->styles()), "0:- 2:bu 5:-");
   EXPECT_EQ(r->get_attribute("font-weight").first, bold);
@@ -242,7 +249,7 @@ TEST(RichTextStringDataModel, WritableRange) {
   EXPECT_EQ(m->size(), 13);
   // A rich range needs a rich model, however it is made.
   auto plain = StringDataModel::create(String("x"));
-  EXPECT_THROW(RichTextStringDataModelWritableRange::create(plain, 0, 0), AssertionFailure);
+  EXPECT_THROW(make<RichTextStringDataModelWritableRange>(plain, 0, 0), AssertionFailure);
   EXPECT_THROW(make<RichTextStringDataModelWritableRange>(Any(Ref<Object>(plain)), 0, 0), AssertionFailure);
   auto made = make<RichTextStringDataModelWritableRange>(Any(Ref<Object>(m)), 0, 1);
   made->set_attribute("font-style", Any("italic"));
@@ -292,7 +299,7 @@ TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
     };
     std::u16string text;
     std::vector<Ref<TextStyle>> chars;  // the style of each character
-    auto m = model_of(RichTextString());
+    auto m = model_of(*make<RichTextString>());
     auto effective = [&](int i) { return rich_runs::style_at(m->styles(), i, m->size()).clone(); };
     for (int step = 0; step < 250; ++step) {
       int n = static_cast<int>(text.size());
@@ -313,7 +320,7 @@ TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
         } else if (how == 1) {
           m->set_contents(String(t));
         } else {
-          m->set_rich_text_contents(RichTextString(String(t), {random_style()}));
+          m->set_rich_text_contents(*RichTextString::from_runs({{String(t), random_style()}}));
         }
         Ref<TextStyle> s = rich_runs::style_at(m->styles(), 0, m->size()).clone();
         if (how < 2) {
@@ -348,18 +355,15 @@ TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
         }
       } else {  // pasting rich text with one to three runs
         int len = pick(1, 6), i = pick(0, n);
-        TextStyles runs{random_style()};
-        for (int k = 1; k < len && runs.size() < 3; ++k)
-          if (pick(0, 2) == 0) {
-            auto s = random_style();
-            s->index = k;
-            runs.push_back(s);
-          }
-        RichTextString r(String(std::u16string(len, u'R')), runs);
-        m->splice_rich_string(i, r);
+        std::vector<RichTextString::Run> runs{{u"R", random_style()}};
+        for (int k = 1; k < len; ++k)
+          if (runs.size() < 3 && pick(0, 2) == 0) runs.push_back({u"R", random_style()});
+          else runs.back().text = String(runs.back().text.u16() + u"R");
+        auto r = RichTextString::from_runs(runs);
+        m->splice_rich_string(i, *r);
         text.insert(i, std::u16string(len, u'R'));
         std::vector<Ref<TextStyle>> pasted;
-        for (int k = 0; k < len; ++k) pasted.push_back(Ref<TextStyle>(const_cast<TextStyle*>(&rich_runs::style_at(r.styles(), k, len))));
+        for (int k = 0; k < len; ++k) pasted.push_back(Ref<TextStyle>(const_cast<TextStyle*>(&rich_runs::style_at(r->styles(), k, len))));
         chars.insert(chars.begin() + i, pasted.begin(), pasted.end());
       }
       ASSERT_EQ(m->to_String().u16(), text) << "seed " << seed << " step " << step;
@@ -430,9 +434,9 @@ TEST(RichTextFragments, HtmlForEachAttributeAndHostileText) {
                    "color: #000000; text-decoration: none;\">x</span></p>"));
 
   // HTML cannot carry a NUL, not even as a reference: the replacement character stands for it.
-  RichTextString nul(String(std::u16string(u"a\0b", 3)), {TextStyle::default_style(0)});
-  EXPECT_EQ(nul.publish("html-fragment"), rich(u"a\uFFFDb")->publish("html-fragment"));
-  EXPECT_EQ(nul.publish("html-fragment").view().find(u'\0'), std::u16string_view::npos);
+  auto nul = make<RichTextString>(String(std::u16string(u"a\0b", 3)));
+  EXPECT_EQ(nul->publish("html-fragment"), rich(u"a\uFFFDb")->publish("html-fragment"));
+  EXPECT_EQ(nul->publish("html-fragment").view().find(u'\0'), std::u16string_view::npos);
   // Text and a family full of markup stay inside their places.
   auto hostile = rich(u"<b>&\"x\"</b>\n'");
   hostile->set_attribute("font-family", Any(String(u"A\"><script>x</script>; color: red; {}\\'")));
@@ -485,9 +489,9 @@ TEST(RichTextFragments, RoundTripOverRandomStyledText) {
     std::u16string text;
     int n = pick(0, 24);
     for (int k = 0; k < n; ++k) text.push_back(alphabet[pick(0, static_cast<int>(alphabet.size()) - 1)]);
-    TextStyles styles;
-    for (int at = 0; at < std::max(n, 1); at += pick(1, 6)) {
-      auto s = TextStyle::default_style(at);
+    std::vector<RichTextString::Run> runs;
+    for (int at = 0; at < std::max(n, 1);) {
+      auto s = make<TextStyle>();
       if (pick(0, 1)) s->set_attribute(TextStyle::font_weight, Any(pick(0, 1) ? "bold" : "normal"));
       if (pick(0, 2) == 0) s->set_attribute(TextStyle::font_style, Any(pick(0, 1) ? "italic" : "oblique"));
       if (pick(0, 2) == 0) s->set_attribute(TextStyle::font_family, Any(families[pick(0, 4)]));
@@ -495,9 +499,12 @@ TEST(RichTextFragments, RoundTripOverRandomStyledText) {
       if (pick(0, 2) == 0) s->set_attribute(TextStyle::color, Any(FillPattern::from_rgb(pick(0, 255), pick(0, 255), pick(0, 255))));
       if (pick(0, 3) == 0) s->set_attribute(TextStyle::text_underline, Any(pick(0, 1) == 1));
       if (pick(0, 3) == 0) s->set_attribute(TextStyle::text_line_through, Any(true));
-      styles.push_back(s);
+      const int next = std::min(n, at + pick(1, 6));
+      runs.push_back({String(text.substr(at, next - at)), s});
+      at = std::max(next, at + 1);
     }
-    RichTextString original(String(text), styles);
+    const auto built = RichTextString::from_runs(runs);
+    const RichTextString& original = *built;
     for (bool distinguish : {true, false}) {
       String source = original.publish(RichTextStringFormatType::orvo_source_fragment, nullptr, distinguish);
       auto [back, flagged] = RichTextString::create_from_orvo_source_fragment(source);

@@ -44,13 +44,13 @@ struct Fixture : ::testing::Test {
     return g;
   }
   Ref<RichTextStringGraphic> graphic(const char16_t* text, double width_units) {
-    return graphic(RichTextString::from_string(String(text)), width_units);
+    return graphic(make<RichTextString>(String(text)), width_units);
   }
 };
 
 // text with the given stretches in 20pt type
 Ref<RichTextString> sized(const char16_t* text, std::vector<std::pair<int, int>> big) {
-  auto r = RichTextString::from_string(String(text));
+  auto r = make<RichTextString>(String(text));
   for (auto [a, b] : big) r->set_attribute(String("font-size"), Any(Distance::pt(20)), a, b);
   return r;
 }
@@ -73,18 +73,18 @@ TEST_F(Layout, LineStartsAndExtentsOfSmallTexts) {
     std::vector<std::array<double, 3>> lines;  // ascent, descent, baseline (units); empty: not checked
   };
   const std::vector<Case> cases = {
-      {"empty text: one line with the font's extents", RichTextString::from_string(String()), 24, {0}, {{8, 2, 8}}},
-      {"soft break after a space", RichTextString::from_string(String(u"ab cd")), 24, {0, 3}, {{8, 2, 8}, {8, 2, 18}}},
-      {"a trailing space that does not fit hangs", RichTextString::from_string(String(u"abcd efgh")), 24, {0, 5}, {}},
-      {"a long run breaks between characters, its spaces hang", RichTextString::from_string(String(u"abcdefgh ij")), 24,
+      {"empty text: one line with the font's extents", make<RichTextString>(), 24, {0}, {{8, 2, 8}}},
+      {"soft break after a space", make<RichTextString>(u"ab cd"), 24, {0, 3}, {{8, 2, 8}, {8, 2, 18}}},
+      {"a trailing space that does not fit hangs", make<RichTextString>(u"abcd efgh"), 24, {0, 5}, {}},
+      {"a long run breaks between characters, its spaces hang", make<RichTextString>(u"abcdefgh ij"), 24,
        {0, 4, 9}, {}},
-      {"hard breaks, and an empty line after the last", RichTextString::from_string(String(u"ab\ncd\n")), 100, {0, 3, 6},
+      {"hard breaks, and an empty line after the last", make<RichTextString>(u"ab\ncd\n"), 100, {0, 3, 6},
        {{8, 2, 8}, {8, 2, 18}, {8, 2, 28}}},
-      {"wrap and hard break together", RichTextString::from_string(String(u"ab cd\nef")), 12, {0, 3, 6}, {}},
-      {"a character wider than the line keeps it to itself", RichTextString::from_string(String(u"aWb")), 24, {0, 1, 2},
+      {"wrap and hard break together", make<RichTextString>(u"ab cd\nef"), 12, {0, 3, 6}, {}},
+      {"a character wider than the line keeps it to itself", make<RichTextString>(u"aWb"), 24, {0, 1, 2},
        {}},
-      {"a character wider than the line at the end", RichTextString::from_string(String(u"W")), 24, {0}, {}},
-      {"tabs move to the stop, counted from the line start", RichTextString::from_string(String(u"a\tb c")), 54, {0, 4},
+      {"a character wider than the line at the end", make<RichTextString>(u"W"), 24, {0}, {}},
+      {"tabs move to the stop, counted from the line start", make<RichTextString>(u"a\tb c"), 54, {0, 4},
        {}},
       {"mixed fonts: the line takes the tallest", sized(u"ab CD", {{3, 5}}), 100, {0}, {{16, 4, 16}}},
       {"mixed fonts on wrapped lines", sized(u"ab CD", {{3, 5}}), 24, {0, 3}, {{8, 2, 8}, {16, 4, 26}}},
@@ -102,7 +102,7 @@ TEST_F(Layout, LineStartsAndExtentsOfSmallTexts) {
 }
 
 TEST_F(Layout, TabProceduresCountStopsFromZero) {
-  auto text = RichTextString::from_string(String(u"abcdefgh\tb"));
+  auto text = make<RichTextString>(u"abcdefgh\tb");
   auto font = make<Font>(String("sans-serif"), Distance::pt(10));
   EXPECT_EQ(in_u(get_tabbed_char_advance_width(*dc, *font, u'\t', u(10))), 38);
   EXPECT_EQ(in_u(get_tabbed_char_advance_width(*dc, *font, u'\t', u(48))), 48);
@@ -171,7 +171,7 @@ TEST_F(Queries, BadInputIsRefusedClearly) {
   EXPECT_THROW(g->constrain_width(LayoutContext{}, Distance{NAN}, u(10)), Error);
   EXPECT_THROW(g->get_caret_index_for_position(Distance{NAN}, u(1)), Error);
   EXPECT_THROW(g->line_metrics(5), Exception);
-  auto nan_size = RichTextString::from_string(String(u"ab"));
+  auto nan_size = make<RichTextString>(u"ab");
   nan_size->set_attribute(String("font-size"), Any(Distance{NAN}), 0, 1);
   auto bad = make<RichTextStringGraphic>(nan_size);
   bad->set_option(opt::display_context, Any(dc));
@@ -198,7 +198,7 @@ std::string describe(const RecordingRenderer::Op& op) {
 }
 
 TEST_F(Drawing, AHighlightedUnderlinedTabbedLine) {
-  auto text = RichTextString::from_string(String(u"a\tb"));
+  auto text = make<RichTextString>(u"a\tb");
   text->set_attribute(String("text-underline?"), Any(true), 1, 3);
   text->set_attribute(String("color"), Any("#ff0000"), 1, 3);
   auto g = graphic(text, 100);

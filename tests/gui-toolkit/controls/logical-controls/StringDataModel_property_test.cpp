@@ -57,9 +57,9 @@ TEST(StringDataModelProperty, TextRangesAndMessagesFollowRandomEditsUpTo20M) {
     std::u16string expect;
     // Plain ranges store what they are given; movable and writable ones validate. All follow the rules.
     std::vector<Ref<StringDataModelRange>> ranges = {
-        StringDataModelRange::create(model, 0, 0), StringDataModelMovableRange::create(model, 0, 0),
-        StringDataModelWritableRange::create(model, 0, 0), StringDataModelWritableRange::create(model, 0, 0),
-        StringDataModelMovableRange::create(model, 0, 0)};
+        make<StringDataModelRange>(model, 0, 0), make<StringDataModelMovableRange>(model, 0, 0),
+        make<StringDataModelWritableRange>(model, 0, 0), make<StringDataModelWritableRange>(model, 0, 0),
+        make<StringDataModelMovableRange>(model, 0, 0)};
     std::vector<std::pair<long long, long long>> at(ranges.size(), {0, 0});  // anchor, point as the rules say
     Heard heard;
     heard.observe(*model);
@@ -169,8 +169,8 @@ TEST(StringDataModelProperty, MovesOverManyChunksMatchMovesOverOne) {
     // The one-chunk model holds the stretch around p; its positions are shifted by `base`.
     const int base = std::max(0, p - 1000), end = std::min<int>(static_cast<int>(text.size()), p + 1000);
     auto small = make<SimpleStringDataModel>(String(text.substr(static_cast<std::size_t>(base), static_cast<std::size_t>(end - base))));
-    auto r = StringDataModelMovableRange::create(big, p, p);
-    auto s = StringDataModelMovableRange::create(small, p - base, p - base);
+    auto r = make<StringDataModelMovableRange>(big, p, p);
+    auto s = make<StringDataModelMovableRange>(small, p - base, p - base);
     const int which = trial % 3;
     auto move = [&](StringDataModelMovableRange& x) {
       if (which == 0) {

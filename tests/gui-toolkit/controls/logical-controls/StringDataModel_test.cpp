@@ -62,7 +62,7 @@ TEST(StringDataModel, TrackingRulesForSpliceAndRemove) {
   };
   for (const auto& c : cases) {
     auto m = model_of(u"0123456789");
-    auto r = StringDataModelRange::create(m, c.anchor, c.point);
+    auto r = make<StringDataModelRange>(m, c.anchor, c.point);
     Recorder rec;
     rec.observe(*r);
     if (c.splice) m->splice(String(std::u16string(c.length, u'x')), c.index);
@@ -97,7 +97,7 @@ TEST(StringDataModel, MessagesAndQuietCases) {
 
 TEST(StringDataModel, RemovalCutShortAnnouncesTheLengthRemoved) {
   auto m = model_of(u"abcdef");
-  auto r = StringDataModelRange::create(m, 4, 6);
+  auto r = make<StringDataModelRange>(m, 4, 6);
   Recorder rec;
   rec.observe(*m);
   m->remove(4, 10, false);
@@ -111,7 +111,7 @@ TEST(StringDataModel, RemovalCutShortAnnouncesTheLengthRemoved) {
 
 TEST(StringDataModel, ValidatingSettersAndBoundaryErrors) {
   auto m = model_of(u"abc");
-  auto r = StringDataModelMovableRange::create(m, 1, 1);
+  auto r = make<StringDataModelMovableRange>(m, 1, 1);
   Recorder rec;
   rec.observe(*r);
   EXPECT_EQ(boundary_message([&] { r->set_point(-1); }), "Invalid point index: -1");
@@ -135,13 +135,13 @@ TEST(StringDataModel, ValidatingSettersAndBoundaryErrors) {
   EXPECT_EQ(boundary_message([&] { r->move_point_to_previous_paragraph_start(); }), "Point already at 0");
   EXPECT_EQ(r->point(), 0);
   // A construction outside the text raises; the plain range stores anything.
-  EXPECT_THROW(StringDataModelWritableRange::create(m, 0, 5), StringDataModelRangeBoundaryException);
-  auto plain = StringDataModelRange::create(m, -3, 99);
+  EXPECT_THROW(make<StringDataModelWritableRange>(m, 0, 5), StringDataModelRangeBoundaryException);
+  auto plain = make<StringDataModelRange>(m, -3, 99);
   EXPECT_EQ(plain->anchor(), -3);
   EXPECT_EQ(plain->point(), 99);
   // It still follows edits by the rules, which keep it inside the text from then on, even from the
   // largest position.
-  auto far = StringDataModelRange::create(m, INT_MAX, INT_MAX);
+  auto far = make<StringDataModelRange>(m, INT_MAX, INT_MAX);
   m->splice(String(u"x"), 0);
   EXPECT_EQ(plain->anchor(), -3);
   EXPECT_EQ(plain->point(), 4);
@@ -153,7 +153,7 @@ TEST(StringDataModel, ValidatingSettersAndBoundaryErrors) {
 
 TEST(StringDataModel, WholeRangeOperations) {
   auto m = model_of(u"hello");
-  auto r = StringDataModelMovableRange::create(m, 1, 3);
+  auto r = make<StringDataModelMovableRange>(m, 1, 3);
   Recorder rec;
   rec.observe(*r);
   r->swap_anchor_and_point();
@@ -179,7 +179,7 @@ TEST(StringDataModel, WholeRangeOperations) {
 TEST(StringDataModel, CharacterWordAndParagraphMovement) {
   // "a😀 é x\nyz" : the face is a surrogate pair at 1..3, é is e + combining acute at 4..6.
   auto m = model_of(u"a\U0001F600 e\u0301x\nyz\n");
-  auto r = StringDataModelMovableRange::create(m, 0, 0);
+  auto r = make<StringDataModelMovableRange>(m, 0, 0);
   std::vector<int> stops;
   while (r->point() < r->max_index()) {
     r->move_point_forward_one_character();
@@ -194,7 +194,7 @@ TEST(StringDataModel, CharacterWordAndParagraphMovement) {
   EXPECT_EQ(stops, (std::vector<int>{10, 9, 8, 7, 6, 4, 3, 1, 0}));
 
   auto w = model_of(u"one  two,three\u0301 x");
-  auto wr = StringDataModelMovableRange::create(w, 0, 0);
+  auto wr = make<StringDataModelMovableRange>(w, 0, 0);
   stops.clear();
   while (wr->point() < wr->max_index()) {
     wr->move_point_to_next_word_start();
@@ -209,7 +209,7 @@ TEST(StringDataModel, CharacterWordAndParagraphMovement) {
   EXPECT_EQ(stops, (std::vector<int>{16, 9, 5, 0}));
   // A letter outside the basic plane is one word character in two halves: no word starts between them.
   auto astral = model_of(u"x 𝐀𝐁 y");
-  auto ar = StringDataModelMovableRange::create(astral, 0, 0);
+  auto ar = make<StringDataModelMovableRange>(astral, 0, 0);
   stops.clear();
   while (ar->point() < ar->max_index()) {
     ar->move_point_to_next_word_start();
@@ -222,7 +222,7 @@ TEST(StringDataModel, CharacterWordAndParagraphMovement) {
   EXPECT_TRUE(wr->point_at_word_start());
 
   auto p = model_of(u"ab\ncd\n");
-  auto pr = StringDataModelMovableRange::create(p, 4, 4);
+  auto pr = make<StringDataModelMovableRange>(p, 4, 4);
   pr->move_point_to_previous_paragraph_start();
   EXPECT_EQ(pr->point(), 3);
   pr->move_point_to_previous_paragraph_start();
@@ -255,7 +255,7 @@ TEST(StringDataModel, CharacterStepsMatchTheWholeText) {
     auto whole = StringBoundaryLocatorMaker::get(BoundaryKind::character);
     whole->set_text(text);
     auto m = model_of(t.c_str());
-    auto r = StringDataModelMovableRange::create(m, 0, 0);
+    auto r = make<StringDataModelMovableRange>(m, 0, 0);
     for (int p = 0; p <= n; ++p) {
       if (p < n) {
         r->set_point(p);
@@ -290,7 +290,7 @@ TEST(StringDataModel, WidenToParagraphAndWord) {
       {u"\U0001F600\ne\u0301\n", 5, 2, 6, 0},
   };
   for (const auto& c : paragraphs) {
-    auto r = StringDataModelMovableRange::create(model_of(c.text), c.anchor, c.point);
+    auto r = make<StringDataModelMovableRange>(model_of(c.text), c.anchor, c.point);
     r->widen_to_paragraph();
     EXPECT_EQ(r->anchor(), c.want_anchor) << c.anchor << "," << c.point;
     EXPECT_EQ(r->point(), c.want_point) << c.anchor << "," << c.point;
@@ -303,7 +303,7 @@ TEST(StringDataModel, WidenToParagraphAndWord) {
       {u"caf\u00E9 e\u0301t\u00E9 \U0001F600x", 7, 7, 5, 9},  // combining mark inside the word
   };
   for (const auto& c : words) {
-    auto r = StringDataModelMovableRange::create(model_of(c.text), c.anchor, c.point);
+    auto r = make<StringDataModelMovableRange>(model_of(c.text), c.anchor, c.point);
     r->widen_to_word();
     EXPECT_EQ(r->anchor(), c.want_anchor) << c.anchor << "," << c.point;
     EXPECT_EQ(r->point(), c.want_point) << c.anchor << "," << c.point;
@@ -312,7 +312,7 @@ TEST(StringDataModel, WidenToParagraphAndWord) {
 
 TEST(StringDataModel, WritableRangeEdits) {
   auto m = model_of(u"abcd");
-  auto r = StringDataModelWritableRange::create(m, 2, 2);
+  auto r = make<StringDataModelWritableRange>(m, 2, 2);
   r->insert_string_at_point(String(u"XY"));
   EXPECT_EQ(m->to_String(), String(u"abXYcd"));
   EXPECT_EQ(r->point(), 4);
@@ -342,8 +342,8 @@ TEST(StringDataModel, ModelCheckAgainstPlainString) {
       auto t = std::make_unique<Tracked>();
       t->anchor = pick(0, static_cast<int>(shadow.size()));
       t->point = pick(0, static_cast<int>(shadow.size()));
-      t->range = k % 2 ? Ref<StringDataModelRange>(StringDataModelWritableRange::create(m, t->anchor, t->point))
-                       : StringDataModelRange::create(m, t->anchor, t->point);
+      t->range = k % 2 ? Ref<StringDataModelRange>(make<StringDataModelWritableRange>(m, t->anchor, t->point))
+                       : make<StringDataModelRange>(m, t->anchor, t->point);
       t->rec.observe(*t->range);
       ranges.push_back(std::move(t));
     }

@@ -241,10 +241,10 @@ TEST_F(LightRowsTest, RowsAreMadeWhenNeededAndThenBehaveAsEagerOnes) {
 
 TEST_F(LightRowsTest, UserCreationProcIsCalledForEveryRowInOrder) {
   std::vector<String> seen;
-  auto proc = Ref<Procedure>(new Procedure({Type::any_type()}, Type::of_class<ListItem>(), [&](std::vector<Any>& a) {
+  auto proc = make<Procedure>(std::vector<Type>{Type::any_type()}, Type::of_class<ListItem>(), [&](std::vector<Any>& a) {
     seen.push_back(a[0].as_string());
     return Any(make<ListValueItem>(a[0]));
-  }));
+  });
   auto box = make<ListBox>(kw("list-item-creation-proc", proc), "a", "b");
   box->data_model()->insert("c", 1);
   EXPECT_EQ(seen, (std::vector<String>{"a", "b", "c"}));

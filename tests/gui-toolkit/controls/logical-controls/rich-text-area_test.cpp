@@ -49,7 +49,7 @@ std::string shown(const RichTextString& r) {
 std::string shown(const RichTextArea& a) { return shown(*a.value_with_unset_attributes()); }
 
 Ref<RichTextString> with_bold(const char16_t* text, int a, int b) {
-  auto r = RichTextString::from_string(String(text));
+  auto r = make<RichTextString>(String(text));
   if (a < b) r->set_attribute(weight, bold, a, b);
   return r;
 }
@@ -84,7 +84,7 @@ TEST_F(RichTextAreaTest, ValueRulesAndOneUndoItemPerChange) {
 }
 
 TEST_F(RichTextAreaTest, UnsetAttributesAreSeenAsDefaultsUnlessTheOptionSaysNot) {
-  auto a = make<RichTextArea>(kw("value", RichTextString::from_string(String(u"ab"))));
+  auto a = make<RichTextArea>(kw("value", make<RichTextString>(u"ab")));
   EXPECT_TRUE(a->value()->styles().front()->is_set(TextStyle::color));
   EXPECT_FALSE(a->value_with_unset_attributes()->styles().front()->is_set(TextStyle::color));
   a->set_option("distinguish-unset-attributes?", true);
@@ -93,7 +93,7 @@ TEST_F(RichTextAreaTest, UnsetAttributesAreSeenAsDefaultsUnlessTheOptionSaysNot)
 }
 
 TEST_F(RichTextAreaTest, SetAttributeIsOneEditAndEveryStepAnnouncesIt) {
-  auto a = make<RichTextArea>(kw("value", RichTextString::from_string(String(u"0123456789"))));
+  auto a = make<RichTextArea>(kw("value", make<RichTextString>(u"0123456789")));
   h.run_until_idle();
   // An empty selection: no step, no event.
   a->set_attribute(weight, bold);
@@ -120,7 +120,7 @@ TEST_F(RichTextAreaTest, SetAttributeIsOneEditAndEveryStepAnnouncesIt) {
 }
 
 TEST_F(RichTextAreaTest, PasteIsCutToTheLimitAndUndoTakesOutWhatWentIn) {
-  auto a = make<RichTextArea>(kw("value", RichTextString::from_string(String(u"abcdef"))), kw("max-chars", 8));
+  auto a = make<RichTextArea>(kw("value", make<RichTextString>(u"abcdef")), kw("max-chars", 8));
   a->selected_range().set_anchor(3);
   a->selected_range().set_point(3);
   h.run_until_idle();
@@ -135,7 +135,7 @@ TEST_F(RichTextAreaTest, PasteIsCutToTheLimitAndUndoTakesOutWhatWentIn) {
   h.run_until_idle();
 
   // Full: nothing goes in and nothing is announced.
-  auto full = make<RichTextArea>(kw("value", RichTextString::from_string(String(u"abcdef"))), kw("max-chars", 6));
+  auto full = make<RichTextArea>(kw("value", make<RichTextString>(u"abcdef")), kw("max-chars", 6));
   h.run_until_idle();
   full->replace_selection_with_rich_string(*with_bold(u"VWXYZ", 0, 5));
   expect_state(*full, {u"abcdef", true, false, false, false, {}}, "full");
@@ -144,14 +144,14 @@ TEST_F(RichTextAreaTest, PasteIsCutToTheLimitAndUndoTakesOutWhatWentIn) {
   full->selected_range().set_anchor(1);
   full->selected_range().set_point(3);
   h.run_until_idle();
-  full->replace_selection_with_rich_string(*RichTextString::from_string(String()));
+  full->replace_selection_with_rich_string(*make<RichTextString>());
   expect_state(*full, {u"adef", true, true, true, false, {"ValueChanged"}}, "deleted by an empty paste");
   full->undo();
   EXPECT_EQ(full->data_model()->to_String(), String("abcdef"));
 }
 
 TEST_F(RichTextAreaTest, AttributeChangesDuringTypingFoldOnlyWithinTheTypedText) {
-  auto a = make<RichTextArea>(kw("value", RichTextString::from_string(String(u"0123"))));
+  auto a = make<RichTextArea>(kw("value", make<RichTextString>(u"0123")));
   a->selected_range().set_anchor(2);
   a->selected_range().set_point(2);
   a->type_character(u'x');

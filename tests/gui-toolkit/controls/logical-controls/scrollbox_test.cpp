@@ -232,22 +232,36 @@ TEST_F(ScrollBoxTest, PreferencesKeepRoomForTheScrollbars) {
   // Room across: the horizontal scrollbar's minimum length and the vertical one's thickness, 8pt each.
   hs().set_option(opt::minimum_thumb_length, pt(8));
   vs().set_option(Scrollbar::thickness_option, pt(8));
-  struct Case { const char* what; ScrollElastic given, want; };
+  // An elastic after the origin (minimum, preferred, compress order; it gives way when compressing at an
+  // order at or below its own).
+  struct Pref { Distance minimum, preferred; int compress_order; };
+  auto elastic = [](Pref p) {
+    return make<OriginElastic>(Elastic::zero(), make_elastic(Args{}
+        .kw("minimum-size", p.minimum).kw("preferred-size", p.preferred).kw("compress-order", p.compress_order)));
+  };
+  struct Case { const char* what; Pref given, want; };
   const Case cases[] = {
       {"compresses below the room", {pt(0), pt(100), -10}, {pt(16), pt(100), -10}},
-      {"never above its preferred", {pt(0), pt(10), -20}, {pt(10), pt(10), -20}},
-      {"stiff at order -10", {pt(0), pt(100), 0}, {pt(0), pt(100), 0}},
+      {"never above its preferred", {pt(0), pt(10), 0}, {pt(10), pt(10), 0}},
+      {"stiff at order -10", {pt(0), pt(100), -20}, {pt(0), pt(100), -20}},
       {"already roomy", {pt(40), pt(100), -10}, {pt(40), pt(100), -10}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(box->adjust_width_preference(c.given), c.want) << c.what;
-    EXPECT_EQ(box->wpref(), c.want) << c.what;
+    EXPECT_TRUE(box->adjust_width_preference(elastic(c.given))->equals(*elastic(c.want))) << c.what;
+    EXPECT_TRUE(box->wpref()->equals(*elastic(c.want))) << c.what;
   }
+  // The raise goes after the origin as far as that half's preferred size allows, the rest before it.
+  auto halves = make<OriginElastic>(make_elastic(Args{}.kw("preferred-size", pt(10))),
+                                    make_elastic(Args{}.kw("preferred-size", pt(4))));
+  auto kept = box->adjust_width_preference(halves);
+  EXPECT_NEAR(points(kept->last()->minimum_size()), 4, 1e-9);
+  EXPECT_NEAR(points(kept->first()->minimum_size()), 10, 1e-9);
+  EXPECT_NEAR(points(kept->minimum_size()), 14, 1e-9);  // the preferred size: no more room to give
   box->set_option(ScrollBox::hscroll_option, false);
-  EXPECT_EQ(box->adjust_width_preference({pt(0), pt(100), -10}).minimum, pt(8));
-  EXPECT_EQ(box->adjust_height_preference({pt(0), pt(100), -10}).minimum, pt(5));  // no horizontal bar
-  EXPECT_EQ(box->get_width_preference().preferred, pt(500) + pt(8));
-  EXPECT_EQ(box->get_height_preference().preferred, pt(300));
+  EXPECT_EQ(box->adjust_width_preference(elastic({pt(0), pt(100), -10}))->minimum_size(), pt(8));
+  EXPECT_EQ(box->adjust_height_preference(elastic({pt(0), pt(100), -10}))->minimum_size(), pt(5));  // no horizontal bar
+  EXPECT_EQ(box->get_width_preference()->preferred_size(), pt(500) + pt(8));
+  EXPECT_EQ(box->get_height_preference()->preferred_size(), pt(300));
 }
 
 // ---- corner fillers -------------------------------------------------------------------------------------

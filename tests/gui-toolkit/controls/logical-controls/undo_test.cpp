@@ -66,7 +66,7 @@ struct PlainFieldOf : Base, Observer {
   bool has_value_ = false, writable_ = true, fail_next_replace = false;
 
   explicit PlainFieldOf(const char16_t* text = u"") : model(StringDataModel::create(String(text))) {
-    range = StringDataModelWritableRange::create(model, 0, 0);  // the range hears the model first
+    range = make<StringDataModelWritableRange>(model, 0, 0);  // the range hears the model first
     observe(*model);
     observe(*range);
     if (!model->empty()) {
@@ -154,7 +154,7 @@ struct RichArea : RichUndoTarget, Observer {
   bool has_value_ = false;
 
   explicit RichArea(const RichTextString& text) : model(make<RichTextStringDataModel>(text)) {
-    range = RichTextStringDataModelWritableRange::create(model, 0, 0);
+    range = make<RichTextStringDataModelWritableRange>(model, 0, 0);
     observe(*model);
     observe(*range);
     if (!model->empty()) {
@@ -258,14 +258,16 @@ std::string error_of(const std::function<void()>& f) {
   return "no error";
 }
 
+// The text in runs, each given by where it begins and whether it is bold.
 Ref<RichTextString> styled(const char16_t* text, std::vector<std::pair<int, bool>> bold_runs) {
-  TextStyles styles;
-  for (auto [at, b] : bold_runs) {
-    auto s = TextStyle::default_style(at);
-    if (b) s->set_attribute(TextStyle::font_weight, Any("bold"));
-    styles.push_back(s);
+  const std::u16string t = text;
+  std::vector<RichTextString::Run> runs;
+  for (std::size_t k = 0; k < bold_runs.size(); ++k) {
+    const std::size_t from = bold_runs[k].first, to = k + 1 < bold_runs.size() ? bold_runs[k + 1].first : t.size();
+    Ref<TextStyle> style = bold_runs[k].second ? make<TextStyle>(kw("font-weight", "bold")) : nullptr;
+    runs.push_back({String(t.substr(from, to - from)), style});
   }
-  return make<RichTextString>(String(text), styles);
+  return RichTextString::from_runs(runs);
 }
 
 bool same_rich(const RichTextString& a, const RichTextString& b) {

@@ -1,0 +1,25 @@
+-- A record grid over an in-memory record set: automatic columns, a sort by a column, the current record
+-- and a selection of rows, as a user of the grid would check them.
+local name = orvo.new("RecordField", {"name", orvo.new("StandardStringDomain", {})})
+local age = orvo.new("RecordField", {"age", orvo.new("StandardIntDomain", {})})
+local people = orvo.new("MemoryRecordSet", {name, age})
+people:append({"Ada", 36})
+people:append({"Grace", 45})
+people:append({"Alan", 41})
+local grid = orvo.new("RecordGrid", {["record-source"] = people})
+local selections, currents = 0, 0
+grid:on("SelectionChanged", function() selections = selections + 1 end)
+grid:on("CurrentRecordChanged", function() currents = currents + 1 end)
+print("records:    " .. people:size() .. " in the set, " .. grid:test_property("rows") .. " rows, "
+      .. grid:test_property("columns") .. " automatic columns")
+grid:test_run("ColumnSort", "#1", "false")
+grid:test_run("SetCurrentIndex", "#0")
+grid:test_run("SelectRowsRange", "#0", "#1")
+orvo.run_until_idle()
+print("sorted:     by age, descending")
+print("events:     " .. selections .. " SelectionChanged, " .. currents .. " CurrentRecordChanged")
+people:append({"Edsger", 72})
+orvo.run_until_idle()
+print("appended:   " .. grid:test_property("rows") .. " rows")
+local ok, err = pcall(function() grid:test_run("SelectRow", "#9") end)
+print("no row 9:   " .. tostring(err))
