@@ -63,6 +63,7 @@ void RecordSetDisplayNavigationPanel::init(Args& args) {
   size_controls_to_font();
 }
 
+ORVO_NAME(RecordSetDisplayNavigationPanel::font_size_handler_, "[{proc} inside RecordSetDisplayNavigationPanel]");
 const OptionKey& RecordSetDisplayNavigationPanel::font_size_handler_ = add_option_handler<RecordSetDisplayNavigationPanel>(
     "font-size", OptionScope::nonlocal, &RecordSetDisplayNavigationPanel::on_font_size_changed);
 
