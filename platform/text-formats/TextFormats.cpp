@@ -9,3 +9,9 @@ Ref<Frame> center(const std::optional<String>& text) {
 }
 
 }  // namespace orvo
+
+namespace orvo {
+
+Ref<ImageGraphic> image(const String& url) { return make<ImageGraphic>(url); }
+
+}  // namespace orvo

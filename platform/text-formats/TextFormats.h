@@ -12,3 +12,21 @@ namespace orvo {
 Ref<Frame> center(const std::optional<String>& text);
 
 }  // namespace orvo
+
+namespace orvo {
+
+// An image shown from a resource. It holds the resource's name only: loading and drawing the picture is
+// the look and feel's work.
+class ImageGraphic : public Graphic {
+public:
+  explicit ImageGraphic(String url) : url_(std::move(url)) {}
+  const String& url() const { return url_; }
+
+private:
+  String url_;
+};
+
+// image: the graphic of the image at url.
+Ref<ImageGraphic> image(const String& url);
+
+}  // namespace orvo
