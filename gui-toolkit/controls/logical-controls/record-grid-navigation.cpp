@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/core/ClassRegistry.h"
+#include "platform/core/Message.h"
 #include "platform/gui-base/Box.h"
 #include "platform/text-formats/TextFormats.h"
 
@@ -22,10 +23,9 @@ int read_number(const String& text) {
   return n;
 }
 
-std::string of_text(std::size_t count) {
-  std::string f = of_format;
-  auto at = f.find("%s");
-  return f.replace(at, 2, std::to_string(count));
+// Both texts go through the localiser, as every message does, before the count is put in.
+String of_text(std::size_t count) {
+  return localize_and_format(String(of_format), {Any(static_cast<std::int64_t>(count))});
 }
 }  // namespace
 
@@ -104,9 +104,10 @@ void RecordSetDisplayNavigationPanel::synchronize() {
     text_control_->set_option(opt::enabled, false);
     text_control_->unset_value();
   }
-  std::string suffix = of_text(count);
-  if (auto* src = display_->record_source(); src && count < src->size()) suffix += filtered_marker;
-  size_holder_->add(make<Label>(String(suffix)), true);
+  String suffix = of_text(count);
+  if (auto* src = display_->record_source(); src && count < src->size())
+    suffix = suffix + localize(String(filtered_marker));
+  size_holder_->add(make<Label>(suffix), true);
 }
 
 void RecordSetDisplayNavigationPanel::on_value_finished() {
