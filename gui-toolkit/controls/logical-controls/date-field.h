@@ -19,7 +19,7 @@ namespace orvo {
 
 enum class DateFieldFormatSpec { mdy, dmy, ymd, iso, local };
 
-// The spec of a name ("mdy", "dmy", "ymd", "iso", "local") or of its ordinal; another String or number
+// The format of a name ("mdy", "dmy", "ymd", "iso", "local") or of its ordinal; another String or number
 // raises Error "Unknown DateFieldFormatSpec '%1!s!'", another type the core's CastException.
 DateFieldFormatSpec date_field_format_spec_from_any(const Any& v);
 String date_field_format_spec_name(DateFieldFormatSpec s);

@@ -2,7 +2,7 @@
 // of cells, three independent kinds.
 //
 // Record indexes are display indexes into the grid's records. Each selected index keeps the key of the
-// record it stood for when it was stored (null without a key specification), so that the selection can
+// record it stood for when it was stored (null without a key spec), so that the selection can
 // find its records again after a reload or a new order (rebuild_records_on_key). The indexes are held in
 // ascending order in one array and their keys in a parallel one: selecting all of a million records is
 // one pass, reading them is a plain walk, and shifting them after an insertion moves no hash buckets.
@@ -94,7 +94,7 @@ public:
   virtual void replace_last_region(Ref<RecordGridRegion> region) = 0;
   void clear_all() { clear_records(); clear_columns(); clear_regions(); }
 
-  // The grid's key specification changed: every stored index takes the key of its record under it.
+  // The grid's key spec changed: every stored index takes the key of its record under it.
   virtual void reset_key() = 0;
   // After a reload: finds the selected records again by their keys. Answers whether the record selection
   // changed.

@@ -1,7 +1,7 @@
 // RecordGrid: a control that shows the records of a record set as rows and a list of columns, each bound
 // to a record field. Everything visual belongs to its UI object (record-grid-ui.h).
 //
-// The record side (record source, sort, filter, displayed records, current record, key specification) is
+// The record side (record source, sort, filter, displayed records, current record, key spec) is
 // RecordSetDisplay's. The grid keeps the column collection: the tree of top-level columns and groups
 // (base_columns), the concrete columns in display order (columns), the columns it makes from the record
 // set's fields (automatic-columns?), and the frozen rows and columns; the column family lives in
@@ -58,7 +58,7 @@ public:
   // --- the record side
   void set_record_source(Ref<RecordSet> s) override;
   void set_filter(Ref<RecordFilter> f) override;
-  // A key specification that differs from the old one gives the stored keys anew (reset_key).
+  // A key spec that differs from the old one gives the stored keys anew (reset_key).
   void set_key_spec(const Any& spec) override;
   void note_record_set_event(RecordSetEvent& e) override;
   void note_current_record_changed(bool follow, bool queue_event) override;

@@ -3,7 +3,7 @@
 
 #include "platform/controls-helpers/FocusRectangle.h"
 #include "platform/core/Message.h"
-#include "platform/gui-base/BorderSpec.h"
+#include "platform/gui-base/Border.h"
 #include "platform/gui-base/Label.h"
 
 namespace orvo {

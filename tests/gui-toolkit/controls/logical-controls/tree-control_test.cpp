@@ -9,7 +9,7 @@
 
 #include "gui-toolkit/controls/logical-controls/tree-control-ui.h"
 #include "platform/core/Message.h"
-#include "platform/gui-base/BorderSpec.h"
+#include "platform/gui-base/Border.h"
 #include "platform/gui-base/Label.h"
 #include "platform/testing/GuiHarness.h"
 #include "tree-fixtures.h"

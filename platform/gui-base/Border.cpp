@@ -1,4 +1,4 @@
-#include "platform/gui-base/BorderSpec.h"
+#include "platform/gui-base/Border.h"
 
 namespace orvo {
 
