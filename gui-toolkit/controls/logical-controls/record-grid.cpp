@@ -8,6 +8,7 @@
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "package-frame/Names.h"
 #include "platform/gui-base/Background.h"
+#include "platform/gui-base/menus/Menu.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
 #include "platform/core/ClassRegistry.h"
@@ -523,6 +524,32 @@ void expect_count(const String& action, const std::vector<Any>& args, std::size_
   if (args.size() != n) error("Incorrect argument count for %s.", action);
 }
 }  // namespace
+
+bool RecordGrid::become_active(bool forward) { return ActiveTraversor::become_active(forward); }
+
+bool RecordGrid::become_active_from_traversal(bool forward) {
+  if (!enabled() || !get_bool(opt::takes_focus)) return false;
+  maybe_select_current_record(Notify::yes);
+  return become_active(forward);
+}
+
+void RecordGrid::on_context_menu_event(ContextMenuEvent& e) {
+  if (e.consumed() || !enabled()) return;
+  RecordGridUI* u = ui();
+  if (!u) return;
+  Distance x = e.x, y = e.y;
+  if (!transform_coordinates(x, y, *u)) return;
+  BaseMenuPane* pane = u->context_menu_at(x, y);
+  if (!pane) return;
+  e.consume();
+  pane->popup(*this, e.x, e.y);
+}
+
+RecordGridObjects RecordGrid::grid_objects_at(Distance x, Distance y) {
+  RecordGridUI* u = ui();
+  if (!u || !transform_coordinates(x, y, *u)) return {};
+  return u->grid_objects_at(x, y);
+}
 
 // Range messages: the index as parsed, and the highest index allowed (-1 when there is none).
 int RecordGrid::test_record_arg(const String& action, const Any& arg) const {

@@ -94,6 +94,18 @@ public:
   CommandContext& display_command_context() override { return *this; }
   void on_selection_changed(SelectionChanged& e) override;
 
+  // --- activation and pointer
+  // The grid's traversor part makes it active; the key focus goes where its focus object says.
+  bool become_active(bool forward = true) override;
+  // Only when enabled? and takes-focus?: the current record is selected first (announced), then the grid
+  // becomes active. False otherwise.
+  bool become_active_from_traversal(bool forward = true) override;
+  // A menu from the UI's context_menu_at (the point in the UI's coordinates), popped up at the event's
+  // position; an event already consumed, or a disabled grid, shows nothing.
+  void on_context_menu_event(ContextMenuEvent& e) override;
+  // What lies at (x, y), in the grid's coordinates; nothing without a UI.
+  RecordGridObjects grid_objects_at(Distance x, Distance y);
+
   // --- columns
   const std::vector<Ref<BaseRecordGridColumn>>& base_columns() const { return base_columns_; }
   // Validates (a column met twice raises "Invalid BaseRecordGridColumn array -- columns are repeated.").
