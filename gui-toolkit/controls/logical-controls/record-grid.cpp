@@ -568,6 +568,25 @@ int RecordGrid::test_column_arg(const String& action, const Any& arg) const {
   return i;
 }
 
+std::vector<std::vector<Any>> RecordGrid::get_test_tabular_data() const {
+  RecordGridUI* u = ui();
+  const auto& shown = records();
+  std::vector<std::vector<Any>> rows(shown.size(), std::vector<Any>(columns_.size()));
+  if (!u) return rows;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+      if (RecordGridCell* cell = u->get_cell_at(shown.get(static_cast<int>(r)), *columns_[c]))
+        rows[r][c] = cell->test_value();
+  return rows;
+}
+
+Any RecordGrid::test_arg_from_int(int index) const {
+  if (index < 0) error("Invalid index for a test argument: %s.", index);
+  return Any(String("#" + std::to_string(index)));
+}
+
+Any RecordGrid::test_arg_from_distance(Distance d) const { return Any(d.metres / metres_per_pixel); }
+
 Any RecordGrid::test_run(const String& action, const std::vector<Any>& args) {
   Ref<RecordGrid> keep(this);
   auto is = [&](const char* name) { return action == String(name); };

@@ -158,6 +158,13 @@ public:
   String test_type_name() const override;
   Any get_test_property(const String& name) const override;
   Any test_run(const String& action, const std::vector<Any>& args) override;
+  // One row per displayed record, one value per column: what the shown cell holds (its test value),
+  // null where the UI shows no cell for it. Nothing is scrolled to fetch it.
+  std::vector<std::vector<Any>> get_test_tabular_data() const;
+  // The test arguments that name a record or column index ("#n") and a width (pixels), as the test
+  // driver reads them back. A negative index names nothing and raises.
+  Any test_arg_from_int(int index) const;
+  Any test_arg_from_distance(Distance d) const;
 
   // How many times the columns were rebuilt, for tests.
   std::size_t column_resync_count() const { return resyncs_; }

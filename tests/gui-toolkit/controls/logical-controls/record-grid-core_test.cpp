@@ -98,3 +98,29 @@ TEST_F(RecordGridCoreTest, ContextMenuComesFromTheUIUnlessConsumedOrDisabled) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST_F(RecordGridCoreTest, TabularDataHoldsTheShownCellsOnly) {
+  auto rows = grid->get_test_tabular_data();
+  ASSERT_EQ(rows.size(), 10u);
+  ASSERT_EQ(rows[0].size(), 2u);
+  EXPECT_EQ(rows[2][1], ui->get_cell_at_index(2, 1)->test_value());
+  EXPECT_FALSE(rows[2][1].is_null());
+  // Rows beyond the four shown have no cell to read.
+  EXPECT_TRUE(rows[7][0].is_null());
+  EXPECT_EQ(ui->first_row(), 0);
+}
+
+TEST_F(RecordGridCoreTest, TestArgumentsAreReadBackByTheDriver) {
+  EXPECT_EQ(grid->test_arg_from_int(7), Any(String("#7")));
+  grid->test_run("SelectRow", {grid->test_arg_from_int(6)});
+  h.run_until_idle();
+  EXPECT_EQ(selected(), std::vector<int>{6});
+  EXPECT_ANY_THROW(grid->test_arg_from_int(-1));
+  EXPECT_DOUBLE_EQ(grid->test_arg_from_distance(px(48)).as_double(), 48.0);
+}
+
+}  // namespace
+}  // namespace orvo
