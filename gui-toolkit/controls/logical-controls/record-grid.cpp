@@ -575,8 +575,10 @@ std::vector<std::vector<Any>> RecordGrid::get_test_tabular_data() const {
   if (!u) return rows;
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (std::size_t c = 0; c < columns_.size(); ++c)
-      if (RecordGridCell* cell = u->get_cell_at(shown.get(static_cast<int>(r)), *columns_[c]))
-        rows[r][c] = cell->test_value();
+      if (RecordGridCell* cell = u->get_cell_at(shown.get(static_cast<int>(r)), *columns_[c])) {
+        auto shown_text = cell->get_formatted_data();
+        if (shown_text.valid) rows[r][c] = shown_text.text;
+      }
   return rows;
 }
 

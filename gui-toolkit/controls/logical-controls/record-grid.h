@@ -158,8 +158,8 @@ public:
   String test_type_name() const override;
   Any get_test_property(const String& name) const override;
   Any test_run(const String& action, const std::vector<Any>& args) override;
-  // One row per displayed record, one value per column: what the shown cell holds (its test value),
-  // null where the UI shows no cell for it. Nothing is scrolled to fetch it.
+  // One row per displayed record, one value per column: the text the shown cell displays, null
+  // where the UI shows no cell for it (or the cell has no valid data). Nothing is scrolled to fetch it.
   std::vector<std::vector<Any>> get_test_tabular_data() const;
   // The test arguments that name a record or column index ("#n") and a width (pixels), as the test
   // driver reads them back. A negative index names nothing and raises.

@@ -106,8 +106,8 @@ TEST_F(RecordGridCoreTest, TabularDataHoldsTheShownCellsOnly) {
   auto rows = grid->get_test_tabular_data();
   ASSERT_EQ(rows.size(), 10u);
   ASSERT_EQ(rows[0].size(), 2u);
-  EXPECT_EQ(rows[2][1], ui->get_cell_at_index(2, 1)->test_value());
-  EXPECT_FALSE(rows[2][1].is_null());
+  EXPECT_EQ(rows[2][1], Any(String("20")));
+  EXPECT_EQ(rows[3][0], Any(String("3")));
   // Rows beyond the four shown have no cell to read.
   EXPECT_TRUE(rows[7][0].is_null());
   EXPECT_EQ(ui->first_row(), 0);
