@@ -83,17 +83,30 @@ EventQueue& EventQueue::current() {
   return queue;
 }
 
-void EventQueue::enqueue(Ref<EventTarget> target, Ref<Event> event) {
-  pending_.push_back({std::move(target), std::move(event)});
-}
-
 bool EventQueue::dispatch_one() {
-  if (pending_.empty()) return false;
-  Pending p = std::move(pending_.front());
-  pending_.pop_front();
+  if (empty()) return false;
+  Pending p = std::move(pending_[head_++]);
+  if (head_ == pending_.size()) {
+    pending_.clear();
+    head_ = 0;
+  } else if (head_ >= 64 && head_ * 2 >= pending_.size()) {
+    // A queue that never runs dry drops its delivered half now and then: each entry moves at most once
+    // per halving, so the cost stays constant per event.
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  }
   if (observer_) observer_(*p.target, *p.event);
   p.target->deliver(*p.event);  // p keeps both alive
   return true;
+}
+
+void EventQueue::clear() {
+  // Moved out first: releasing an event or a target may run a destructor that queues again.
+  std::vector<Pending> gone;
+  gone.swap(pending_);
+  head_ = 0;
+  gone.clear();
+  if (pending_.empty()) pending_.swap(gone);  // keep the room
 }
 
 std::size_t EventQueue::run_until_idle() {
