@@ -23,6 +23,11 @@ class EventTarget;
 
 class Event : public Object {
 public:
+  // Events are small, made by the thousand and mostly gone soon after delivery: their memory is kept by
+  // the thread that frees them and handed out again (Event.cpp), so a burst costs no trips to malloc.
+  static void* operator new(std::size_t n);
+  static void operator delete(void* p, std::size_t n) noexcept;
+
   bool consumed() const noexcept { return consumed_; }
   // Virtual: an event that wraps another consumes both.
   virtual void consume() noexcept { consumed_ = true; }
