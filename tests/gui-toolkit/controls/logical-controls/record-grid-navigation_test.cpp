@@ -164,5 +164,21 @@ TEST_F(NavigationPanelTest, ANewRecordSourceIsNotHeardButTheCurrentRecordIs) {
   EXPECT_EQ(suffix(), nbsp + "of" + nbsp + "3" + nbsp);
 }
 
+TEST_F(NavigationPanelTest, ItsSizeIsItsNaturalExtentWithoutStretchOrder) {
+  for (const OptionKey* key : {&opt::width, &opt::height}) {
+    auto proc = panel->get_option(*key).as_ref<Procedure>();
+    ASSERT_TRUE(proc) << key->name().to_utf8();
+    Elastic::Parameters p{Distance::m(0.02), Distance::m(0.01), 2, 3, 4, 5};
+    auto natural = make<OriginElastic>(make<Elastic>(p), make<Elastic>(p));
+    auto got = proc->call({Any(natural)}).as_ref<OriginElastic>();
+    ASSERT_TRUE(got);
+    Elastic::Parameters want = p;
+    want.stretch_order = 0;
+    EXPECT_EQ(got->first()->parameters(), want);
+    EXPECT_EQ(got->last()->parameters(), want);
+  }
+  EXPECT_GT(panel->layout_request_count(), 0u);
+}
+
 }  // namespace
 }  // namespace orvo
