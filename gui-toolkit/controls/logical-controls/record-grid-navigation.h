@@ -22,6 +22,11 @@ public:
   TextField& text_control() const { return *text_control_; }
   // The record-count text now shown.
   String suffix_text() const;
+  // The bar keeps its own size at the start of the room it is given, whatever its options say.
+  Any halign_spec() const { return Any(std::int32_t{0}); }
+  Any valign_spec() const { return Any(std::int32_t{0}); }
+  bool hstretch_spec() const { return false; }
+  bool vstretch_spec() const { return false; }
   // Gives the keyboard focus back to the display after a button or the field was used.
   virtual void activate_display();
 

@@ -180,5 +180,14 @@ TEST_F(NavigationPanelTest, ItsSizeIsItsNaturalExtentWithoutStretchOrder) {
   EXPECT_GT(panel->layout_request_count(), 0u);
 }
 
+TEST_F(NavigationPanelTest, ItsAlignmentAndStretchIgnoreItsOptions) {
+  panel->set_option(opt::halign, 0.5);
+  panel->set_option(opt::hstretch, true);
+  EXPECT_EQ(panel->halign_spec(), Any(std::int32_t{0}));
+  EXPECT_EQ(panel->valign_spec(), Any(std::int32_t{0}));
+  EXPECT_FALSE(panel->hstretch_spec());
+  EXPECT_FALSE(panel->vstretch_spec());
+}
+
 }  // namespace
 }  // namespace orvo
