@@ -8,15 +8,19 @@
 #include "gui-toolkit/controls/logical-controls/text-fields.h"
 #include "platform/control-base/Dialog.h"
 #include "platform/control-base/RecordSetDisplay.h"
+#include "platform/control-base/Traversal.h"
 #include "platform/gui-base/Box.h"
 
 namespace orvo {
 
-class RecordSetDisplayNavigationPanel : public Dialog {
+class RecordSetDisplayNavigationPanel : public Dialog, public StandardActiveTraversor {
 public:
   // Keyword: display (#RecordSetDisplay, required).
   void init(Args& args) override;
   ~RecordSetDisplayNavigationPanel() override;
+
+  // Both bases know how to become active; the panel does it as the container of its bar.
+  bool become_active(bool forward = true) override { return Dialog::become_active(forward); }
 
   RecordSetDisplay* display() const { return display_.get(); }
   TextField& text_control() const { return *text_control_; }

@@ -189,5 +189,14 @@ TEST_F(NavigationPanelTest, ItsAlignmentAndStretchIgnoreItsOptions) {
   EXPECT_FALSE(panel->vstretch_spec());
 }
 
+TEST_F(NavigationPanelTest, IsATraversorOutsideAnyContainer) {
+  auto outer = make<Dialog>();
+  outer->add(panel);
+  h.run_until_idle();
+  auto* t = dynamic_cast<ActiveTraversor*>(panel.get());
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->traversal_container(), nullptr);
+}
+
 }  // namespace
 }  // namespace orvo
