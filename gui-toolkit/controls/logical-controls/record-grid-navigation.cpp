@@ -155,6 +155,13 @@ void RSDMoveButtonLabel::init(Args& args) {
   set_labels_as_style_options();
 }
 
+void RSDMoveButtonLabel::remove_styles() {
+  remove_option(state_option(ReactiveLabelState::normal));
+  remove_option(state_option(ReactiveLabelState::disabled));
+  // The toolkit has no style manager, so none is ever in effect to supply the images.
+  set_labels_as_style_options();
+}
+
 void RSDMoveButtonLabel::set_labels_as_style_options() {
   set_option(state_option(ReactiveLabelState::normal), Any(image(normal_url_)));
   set_option(state_option(ReactiveLabelState::disabled), Any(image(disabled_url_)));

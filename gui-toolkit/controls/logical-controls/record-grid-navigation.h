@@ -60,6 +60,9 @@ public:
   void init(Args& args) override;
   const String& normal_url() const { return normal_url_; }
   const String& disabled_url() const { return disabled_url_; }
+  // Drops the images a style sheet put in place of the defaults and, with no style manager to supply
+  // others, puts the default images back so the button never goes blank.
+  void remove_styles();
 
 private:
   void set_labels_as_style_options();

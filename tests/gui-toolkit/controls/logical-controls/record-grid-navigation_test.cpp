@@ -198,5 +198,21 @@ TEST_F(NavigationPanelTest, IsATraversorOutsideAnyContainer) {
   EXPECT_EQ(t->traversal_container(), nullptr);
 }
 
+TEST(RSDMoveButtonLabelTest, RemovingStylesBringsTheDefaultImagesBack) {
+  test::Harness h;
+  auto label = make<RSDMoveButtonLabel>(kw("name", "move-next"));
+  const OptionKey& normal = label->state_option(ReactiveLabelState::normal);
+  const OptionKey& disabled = label->state_option(ReactiveLabelState::disabled);
+  auto url_of = [&](const OptionKey& key) {
+    auto img = label->get_option(key).as_ref<ImageGraphic>();
+    return img ? img->url().to_utf8() : std::string("(no image)");
+  };
+  label->set_option(normal, Any(make<Label>("styled")));
+  label->set_option(disabled, Any(make<Label>("styled")));
+  label->remove_styles();
+  EXPECT_EQ(url_of(normal), label->normal_url().to_utf8());
+  EXPECT_EQ(url_of(disabled), label->disabled_url().to_utf8());
+}
+
 }  // namespace
 }  // namespace orvo
