@@ -166,7 +166,7 @@ TEST_F(NavigationPanelTest, ANewRecordSourceIsNotHeardButTheCurrentRecordIs) {
 
 TEST_F(NavigationPanelTest, ItsSizeIsItsNaturalExtentWithoutStretchOrder) {
   for (const OptionKey* key : {&opt::width, &opt::height}) {
-    auto proc = panel->get_option(*key).as_ref<Procedure>();
+    auto proc = panel->get_option(*key).as_procedure();
     ASSERT_TRUE(proc) << key->name().to_utf8();
     Elastic::Parameters p{Distance::m(0.02), Distance::m(0.01), 2, 3, 4, 5};
     auto natural = make<OriginElastic>(make<Elastic>(p), make<Elastic>(p));
