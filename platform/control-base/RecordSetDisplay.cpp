@@ -240,7 +240,7 @@ void RecordSetDisplay::set_key_spec(const Any& spec) {
   bool ok = spec.is_null() || spec.holds<String>() || &spec == &standard_key_spec() ||
             spec.equals(standard_key_spec());
   if (auto p = spec.get_if<Ref<Procedure>>()) ok = (*p)->params().size() == 1;
-  if (!ok) raise<IllegalArgumentException>("Invalid key specification: %1!s!", spec);
+  if (!ok) raise<IllegalArgumentException>("Invalid key-spec value: %1!s!", spec);
   key_spec_ = spec;
 }
 

@@ -120,14 +120,14 @@ public:
   RecordFilter* filter() const { return records_->filter(); }
   virtual void set_filter(Ref<RecordFilter> f);
 
-  // The key specification: null (records have no key), standard_key_spec() (a record is its own key), a
+  // The key spec: null (records have no key), standard_key_spec() (a record is its own key), a
   // field name (the record's value of that field) or a procedure (Record) -> any. Other values raise
   // IllegalArgumentException.
   const Any& key_spec() const { return key_spec_; }
   virtual void set_key_spec(const Any& spec);
   static const Any& standard_key_spec();
   bool has_key() const { return !key_spec_.is_null(); }
-  // The record's key under the key specification (null without one).
+  // The record's key under the key spec (null without one).
   Any key_of(const Record& r) const;
 
   DisplayedRecords& records() const { return *records_; }

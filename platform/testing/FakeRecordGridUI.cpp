@@ -11,6 +11,16 @@ void FakeRecordGridUI::init(Args& args) {
   add(holder_, true);
 }
 
+RecordGridObjects FakeRecordGridUI::grid_objects_at(Distance x, Distance y) {
+  RecordGrid* g = grid();
+  if (!g || x.metres < 0 || y.metres < 0) return {};
+  int row = static_cast<int>(y.metres / row_height.metres), column = static_cast<int>(x.metres / column_width.metres);
+  if (row >= visible_rows_ || column >= columns_) return {};
+  int record = first_row_ + row;
+  if (record >= static_cast<int>(g->records().size())) return {};
+  return {get_cell_at_index(record, column), record, column};
+}
+
 void FakeRecordGridUI::scroll_to(int row) {
   RecordGrid* g = grid();
   int n = g ? static_cast<int>(g->records().size()) : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui-toolkit/controls/logical-controls/record-grid-cells.h"
+#include "gui-toolkit/controls/logical-controls/menu-pane.h"
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 
 namespace orvo::test {
@@ -29,7 +30,16 @@ class FakeRecordGridUI : public RecordGridUI {
   bool selecting() const override { return false; }
   bool slide_grid_focus_on_record_change() const override { return false; }
   void set_slide_grid_focus_on_record_change(bool) override {}
-  RecordGridObjects grid_objects_at(Distance, Distance) override { return {}; }
+  // Rows of row_height and columns of column_width from the UI's origin, over the shown rows.
+  static constexpr Distance row_height = Distance::pt(20), column_width = Distance::pt(100);
+  RecordGridObjects grid_objects_at(Distance x, Distance y) override;
+  // Answers the menu set here, and keeps the point it was asked for.
+  BaseMenuPane* context_menu_at(Distance x, Distance y) override {
+    menu_x = x, menu_y = y;
+    return context_menu.get();
+  }
+  Ref<MenuPane> context_menu;
+  Distance menu_x{-1}, menu_y{-1};
   RecordGridCell* get_cell_at(Record& record, RecordGridColumn& column) override;
   RecordGridCell* get_cell_at_index(int record_index, int column_index) override;
   void reveal_index(int row_index = -1, int column_index = -1) override;

@@ -25,7 +25,7 @@ class RecordGridColumn;
 class RecordGridRegion : public Object {
 public:
   // make<RecordGridRegion>(first-row, first-column, row-count, column-count, kw("row-anchor", r),
-  // kw("column-anchor", c)). Raises "Invalid RecordGridRegion specification." for a negative origin, a
+  // kw("column-anchor", c)). Raises the region error for a negative origin, a
   // count below 1, or an extent whose last row or column lies past the largest int. An anchor is clamped
   // into the region (-1 gives the first row or column).
   void init(Args& args) override;

@@ -8,6 +8,7 @@
 #include "gui-toolkit/controls/logical-controls/shared.h"
 #include "package-frame/Names.h"
 #include "platform/gui-base/Background.h"
+#include "platform/gui-base/menus/Menu.h"
 #include "platform/controls-helpers/OptionErrors.h"
 #include "platform/core/Message.h"
 #include "platform/core/ClassRegistry.h"
@@ -524,6 +525,32 @@ void expect_count(const String& action, const std::vector<Any>& args, std::size_
 }
 }  // namespace
 
+bool RecordGrid::become_active(bool forward) { return ActiveTraversor::become_active(forward); }
+
+bool RecordGrid::become_active_from_traversal(bool forward) {
+  if (!enabled() || !get_bool(opt::takes_focus)) return false;
+  maybe_select_current_record(Notify::yes);
+  return become_active(forward);
+}
+
+void RecordGrid::on_context_menu_event(ContextMenuEvent& e) {
+  if (e.consumed() || !enabled()) return;
+  RecordGridUI* u = ui();
+  if (!u) return;
+  Distance x = e.x, y = e.y;
+  if (!transform_coordinates(x, y, *u)) return;
+  BaseMenuPane* pane = u->context_menu_at(x, y);
+  if (!pane) return;
+  e.consume();
+  pane->popup(*this, e.x, e.y);
+}
+
+RecordGridObjects RecordGrid::grid_objects_at(Distance x, Distance y) {
+  RecordGridUI* u = ui();
+  if (!u || !transform_coordinates(x, y, *u)) return {};
+  return u->grid_objects_at(x, y);
+}
+
 // Range messages: the index as parsed, and the highest index allowed (-1 when there is none).
 int RecordGrid::test_record_arg(const String& action, const Any& arg) const {
   int i = parse_test_index(arg);
@@ -540,6 +567,27 @@ int RecordGrid::test_column_arg(const String& action, const Any& arg) const {
   if (i >= n) error("Column passed to %1!s! (%2!s!) is not within allowable range [0, %3!s!].", action, i, n - 1);
   return i;
 }
+
+std::vector<std::vector<Any>> RecordGrid::get_test_tabular_data() const {
+  RecordGridUI* u = ui();
+  const auto& shown = records();
+  std::vector<std::vector<Any>> rows(shown.size(), std::vector<Any>(columns_.size()));
+  if (!u) return rows;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+      if (RecordGridCell* cell = u->get_cell_at(shown.get(static_cast<int>(r)), *columns_[c])) {
+        auto shown_text = cell->get_formatted_data();
+        if (shown_text.valid) rows[r][c] = shown_text.text;
+      }
+  return rows;
+}
+
+Any RecordGrid::test_arg_from_int(int index) const {
+  if (index < 0) error("Invalid index for a test argument: %s.", index);
+  return Any(String("#" + std::to_string(index)));
+}
+
+Any RecordGrid::test_arg_from_distance(Distance d) const { return Any(d.metres / metres_per_pixel); }
 
 Any RecordGrid::test_run(const String& action, const std::vector<Any>& args) {
   Ref<RecordGrid> keep(this);

@@ -94,6 +94,18 @@ public:
   CommandContext& display_command_context() override { return *this; }
   void on_selection_changed(SelectionChanged& e) override;
 
+  // --- activation and pointer
+  // The grid's traversor part makes it active; the key focus goes where its focus object says.
+  bool become_active(bool forward = true) override;
+  // Only when enabled? and takes-focus?: the current record is selected first (announced), then the grid
+  // becomes active. False otherwise.
+  bool become_active_from_traversal(bool forward = true) override;
+  // A menu from the UI's context_menu_at (the point in the UI's coordinates), popped up at the event's
+  // position; an event already consumed, or a disabled grid, shows nothing.
+  void on_context_menu_event(ContextMenuEvent& e) override;
+  // What lies at (x, y), in the grid's coordinates; nothing without a UI.
+  RecordGridObjects grid_objects_at(Distance x, Distance y);
+
   // --- columns
   const std::vector<Ref<BaseRecordGridColumn>>& base_columns() const { return base_columns_; }
   // Validates (a column met twice raises "Invalid BaseRecordGridColumn array -- columns are repeated.").
@@ -146,6 +158,13 @@ public:
   String test_type_name() const override;
   Any get_test_property(const String& name) const override;
   Any test_run(const String& action, const std::vector<Any>& args) override;
+  // One row per displayed record, one value per column: the text the shown cell displays, null
+  // where the UI shows no cell for it (or the cell has no valid data). Nothing is scrolled to fetch it.
+  std::vector<std::vector<Any>> get_test_tabular_data() const;
+  // The test arguments that name a record or column index ("#n") and a width (pixels), as the test
+  // driver reads them back. A negative index names nothing and raises.
+  Any test_arg_from_int(int index) const;
+  Any test_arg_from_distance(Distance d) const;
 
   // How many times the columns were rebuilt, for tests.
   std::size_t column_resync_count() const { return resyncs_; }

@@ -189,7 +189,7 @@ TEST_F(RecordSetDisplayTest, BatchingTheViewGivesOneEvent) {
   EXPECT_EQ(d->heard[0].first, "RecordSetChanged");
 }
 
-TEST_F(RecordSetDisplayTest, KeySpecifications) {
+TEST_F(RecordSetDisplayTest, KeySpecs) {
   auto set = people({{1, 10}});
   Record& r = set->get(0);
   auto d = make<Display>(kw("record-source", set));

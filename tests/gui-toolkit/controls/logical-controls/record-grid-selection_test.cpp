@@ -142,7 +142,7 @@ TEST_F(GridTest, RecordSetEventsAgainstTheSelection) {
   set->get(3).set("v", 77);
   auto& sel = static_cast<DefaultRecordGridSelection&>(*grid->selection());
   EXPECT_EQ(sel.stored_key(3).as_int(), 77);
-  // A new key specification gives every stored index its key under it.
+  // A new key spec gives every stored index its key under it.
   grid->set_key_spec("id");
   EXPECT_EQ(sel.stored_key(3).as_int(), 3);
 }
