@@ -4,7 +4,7 @@
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 #include "platform/data-access/MemoryRecordSet.h"
 #include "platform/testing/FakeRecordGridUI.h"
-#include "platform/testing/Harness.h"
+#include "platform/testing/GuiHarness.h"
 #include "platform/text-formats/TextFormats.h"
 
 namespace orvo {
@@ -19,7 +19,7 @@ Ref<MemoryRecordSet> numbers(int n) {
 const std::string nbsp = "\u00A0";
 
 struct NavigationPanelTest : ::testing::Test {
-  test::Harness h;
+  test::GuiHarness h;  // the bar hands the key focus to the grid: none may outlive the test
   Ref<MemoryRecordSet> set = numbers(20);
   Ref<test::FakeRecordGridUI> ui = make<test::FakeRecordGridUI>(kw("visible-rows", 4));
   Ref<RecordGrid> grid = make<RecordGrid>(kw("record-source", set), kw("ui-object", ui));
@@ -198,8 +198,27 @@ TEST_F(NavigationPanelTest, IsATraversorOutsideAnyContainer) {
   EXPECT_EQ(t->traversal_container(), nullptr);
 }
 
+TEST_F(NavigationPanelTest, APanelInADialogLetsGoOfTheGridAndItsSourceWhenItGoes) {
+  type("3");  // the grid now has the key focus, which keeps it too
+  auto outer = make<Dialog>();
+  outer->add(panel);
+  h.run_until_idle();
+  // The panel holds the grid and the source once each and listens to each once.
+  long grid_refs = grid->ref_count(), set_refs = set->ref_count();
+  std::size_t grid_handlers = grid->handler_count(), set_handlers = set->handler_count();
+  panel = nullptr;
+  outer = nullptr;
+  EXPECT_EQ(grid->ref_count(), grid_refs - 1);
+  EXPECT_EQ(set->ref_count(), set_refs - 1);
+  EXPECT_EQ(grid->handler_count(), grid_handlers - 1);
+  EXPECT_EQ(set->handler_count(), set_handlers - 1);
+  set->append({20});  // heard by nobody now
+  grid->set_current_index(1);
+  h.run_until_idle();
+}
+
 TEST(RSDMoveButtonLabelTest, RemovingStylesBringsTheDefaultImagesBack) {
-  test::Harness h;
+  test::GuiHarness h;
   auto label = make<RSDMoveButtonLabel>(kw("name", "move-next"));
   const OptionKey& normal = label->state_option(ReactiveLabelState::normal);
   const OptionKey& disabled = label->state_option(ReactiveLabelState::disabled);
