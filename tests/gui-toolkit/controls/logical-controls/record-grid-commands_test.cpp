@@ -253,8 +253,28 @@ TEST(RecordGridKeyPressTest, CarriesTheOriginalAndConsumesIt) {
   EXPECT_TRUE(make<RecordGridKeyPress>(original, false)->consumed());
 }
 
+TEST_F(CommandTest, TestDriverReadsAndWritesCellsAsShown) {
+  auto get = [&](const char* r, const char* c) { return grid->test_run(String("GetCellData"), {Any(String(r)), Any(String(c))}); };
+  auto put = [&](const char* r, const char* c, const char* text) {
+    return grid->test_run(String("SetCellData"), {Any(String(r)), Any(String(c)), Any(String(text))});
+  };
+  grid->columns()[2]->set_option(RecordGridOptions::format_spec_option, String("<%s>"));
+  set->get(3).set("a", Any());
+  settle();
+  EXPECT_EQ(get("#1", "#0"), Any(String("a1")));
+  EXPECT_EQ(get("#6", "#1"), Any(String("b6")));  // scrolled into view first
+  EXPECT_EQ(get("#5", "#2"), Any(String("<5>")));  // the column's format
+  EXPECT_EQ(get("#3", "#0"), Any(String()));       // null
+  EXPECT_EQ(put("#2", "#2", " 42 "), Any());
+  EXPECT_EQ(set->get(2).get("c"), Any(42));
+  EXPECT_THROW(put("#2", "#2", "forty"), ValidationException);
+  EXPECT_EQ(set->get(2).get("c"), Any(42));
+  grid->columns()[0]->set_option(RecordGridOptions::editable_option, false);
+  EXPECT_THROW(put("#2", "#0", "new"), DataNotModifiable);
+  EXPECT_EQ(set->get(2).get("a"), Any(String("a2")));
+}
+
 TEST_F(CommandTest, TestDriverCellActions) {
-  EXPECT_EQ(grid->test_run(String("GetCellData"), {Any(String("#1")), Any(String("#0"))}), Any(String()));
   EXPECT_EQ(grid->test_run(String("ActivateCell"), {Any(String("#6")), Any(String("#2"))}), Any(true));
   EXPECT_EQ(ui->grid_focus()->get_indices(), (std::pair<int, int>{6, 2}));
   EXPECT_EQ(grid->current_index(), 6);
