@@ -139,12 +139,22 @@ TEST_F(CommandTest, PasteTable) {
   }
 }
 
-TEST_F(CommandTest, PasteWithNULKeepsTheCharacterInAStringAndAnIntRefusesIt) {
+TEST_F(CommandTest, PasteOfNULsAndUndecodableTextWritesOnlyWhatTheFieldsTake) {
   ui->get_cell_at_index(0, 1)->become_active();
   Clipboard::get_system_clipboard().write_text(String(std::u16string(u"n\0l\t4\0" u"2", 7)));
   cmd("paste").do_command();
   EXPECT_EQ(set->get(0).get("b").as_string().u16(), std::u16string(u"n\0l", 3));
   EXPECT_EQ(set->get(0).get("c"), Any(0));
+
+  // Bytes that are not UTF-8 arrive as replacement characters, and a lone surrogate is kept as it is.
+  ui->get_cell_at_index(1, 1)->become_active();
+  Clipboard::get_system_clipboard().write_text(String(std::string_view("\xff\xc3(\t\xe2\x82")) + String(u"\n\xD800\t5"));
+  cmd("paste").do_command();
+  EXPECT_EQ(set->get(1).get("b").as_string().u16(), std::u16string(u"\uFFFD\uFFFD("));
+  EXPECT_EQ(set->get(1).get("c"), Any(1));  // the int domain refuses the replacement character
+  EXPECT_EQ(set->get(2).get("b").as_string().u16(), std::u16string(u"\xD800"));
+  EXPECT_EQ(set->get(2).get("c"), Any(5));
+  EXPECT_EQ(row(3), "a3|b3|3");
 }
 
 TEST_F(CommandTest, PasteClipboardFailuresBatchingAndFailingCells) {
