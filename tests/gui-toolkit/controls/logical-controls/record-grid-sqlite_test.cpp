@@ -241,7 +241,7 @@ struct CodedGrid {
 TEST(RecordGridOverSqlite, AnEditWhileTheFileIsLocked) {
   struct Case {
     const char* what;
-    const char* hold;  // run by the other connection, and kept until COMMIT
+    const char* hold;  // run by the other connection, which keeps its lock until it rolls back
   };
   const Case cases[] = {
       {"a writer holds the file", "BEGIN IMMEDIATE; UPDATE items SET qty = 99 WHERE id = 9"},
