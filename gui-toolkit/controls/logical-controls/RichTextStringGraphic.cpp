@@ -279,7 +279,6 @@ void RichTextStringGraphic::init(Args& args) {
 RichTextStringGraphic::~RichTextStringGraphic() { stop_observing_all(); }
 
 const StringBuf& RichTextStringGraphic::text() const { return model_ ? *model_->text_buffer() : contents_->rep(); }
-const TextStyles& RichTextStringGraphic::styles() const { return model_ ? model_->styles() : contents_->styles(); }
 
 String RichTextStringGraphic::get_text() const { return text().to_String(); }
 
@@ -341,14 +340,19 @@ std::size_t run_position(const TextStyles& styles, int index) {
 }
 }  // namespace
 
+// A followed model is asked for the one run (its tree's height); only a rich text of our own is searched
+// as an array, which never changes under us.
 const TextStyle& RichTextStringGraphic::style_at(int index) const {
   const int n = size();
   const int i = n == 0 ? 0 : std::clamp(index, 0, n - 1);
-  return *styles()[run_position(styles(), i)];
+  if (model_) return *model_->runs().find(i).style;
+  const auto& st = contents_->styles();
+  return *st[run_position(st, i)];
 }
 
 int RichTextStringGraphic::run_limit(int index) const {
-  const auto& st = styles();
+  if (model_) return std::min(model_->runs().find(index).limit(), size());
+  const auto& st = contents_->styles();
   const std::size_t p = run_position(st, index);
   return std::min(p + 1 < st.size() ? st[p + 1]->index : size(), size());
 }

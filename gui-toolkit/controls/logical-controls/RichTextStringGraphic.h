@@ -191,7 +191,6 @@ public:
 private:
   struct Layout;
   const StringBuf& text() const;
-  const TextStyles& styles() const;
   int size() const { return static_cast<int>(text().size()); }
   const TextStyle& style_at(int index) const;  // the character at index (the last one at the end)
   int run_limit(int index) const;              // the end of the style run holding index
