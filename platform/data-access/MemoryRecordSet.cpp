@@ -5,6 +5,10 @@
 
 namespace orvo {
 
+MemoryRecord::~MemoryRecord() {
+  if (set_ && index_ < 0) set_->deleted_.erase(this);
+}
+
 RecordSet* MemoryRecord::record_set() const { return set_; }
 
 Any MemoryRecord::get_at(int field_index) const {
@@ -25,6 +29,13 @@ void MemoryRecord::delete_() {
 
 MemoryRecordSet::~MemoryRecordSet() {
   for (auto& r : records_) { r->set_ = nullptr; r->index_ = -1; }
+  for (auto* r : deleted_) r->set_ = nullptr;
+}
+
+// A record leaving the set still names it until the set goes.
+void MemoryRecordSet::forget(MemoryRecord& r) {
+  r.index_ = -1;
+  deleted_.insert(&r);
 }
 
 void MemoryRecordSet::init(Args& args) {
@@ -92,7 +103,7 @@ void MemoryRecordSet::remove(MemoryRecord& r) {
   Ref<MemoryRecord> keep(&r);
   auto i = static_cast<std::size_t>(r.index_);
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(i));
-  r.index_ = -1;
+  forget(r);
   renumber_from(i);
   announce(make<RecordRemoved>(static_cast<int>(i), keep));
 }
@@ -106,7 +117,7 @@ void MemoryRecordSet::delete_records(const std::vector<Ref<Record>>& records) {
   for (; n < records.size(); ++n) {
     auto* m = dynamic_cast<MemoryRecord*>(records[n].get());
     if (!m || m->set_ != this || m->deleted()) break;
-    m->index_ = -1;  // a record given twice is deleted by then, as it would be one by one
+    forget(*m);  // a record given twice is deleted by then, as it would be one by one
   }
   if (n > 0) {
     std::erase_if(records_, [](const Ref<MemoryRecord>& r) { return r->index_ < 0; });
@@ -146,7 +157,7 @@ void MemoryRecordSet::remove_field(const String& name) {
 void MemoryRecordSet::clear() {
   check_modifiable();
   if (records_.empty()) return;
-  for (auto& r : records_) r->index_ = -1;
+  for (auto& r : records_) forget(*r);
   records_.clear();
   announce(make<RecordSetChanged>());
 }

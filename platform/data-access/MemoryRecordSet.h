@@ -9,12 +9,15 @@
 
 #include "platform/data-access/RecordSet.h"
 
+#include <unordered_set>
+
 namespace orvo {
 
 class MemoryRecordSet;
 
 class MemoryRecord : public Record {
 public:
+  ~MemoryRecord() override;
   RecordSet* record_set() const override;
   bool deleted() const override { return index_ < 0; }
   Any get_at(int field_index) const override;
@@ -56,10 +59,12 @@ private:
   void write(MemoryRecord& r, int field_index, const Any& value);
   void remove(MemoryRecord& r);
   void renumber_from(std::size_t i);
+  void forget(MemoryRecord& r);
   std::vector<Any> complete(std::vector<Any> values) const;
 
   Ref<RecordFields> fields_;
   std::vector<Ref<MemoryRecord>> records_;
+  std::unordered_set<MemoryRecord*> deleted_;  // deleted records still alive, which name this set
   bool modifiable_ = true;
 };
 

@@ -156,6 +156,24 @@ TEST_P(RecordSetContract, DeletingCollectedRecordsWhileIndexesShift) {
   EXPECT_THROW(doomed[0]->set("name", "x"), DataException);
 }
 
+// A deleted record outlives neither its set's name nor its set: once the set is gone it names none, and
+// comparing it raises instead of reading the freed set.
+TEST_P(RecordSetContract, ADeletedRecordForgetsTheSetWhenTheSetGoes) {
+  Ref<Record> one(&set->get(0));
+  std::vector<Ref<Record>> pair{Ref<Record>(&set->get(1)), Ref<Record>(&set->get(2))};
+  one->delete_();
+  set->delete_records(pair);
+  EXPECT_EQ(one->record_set(), set.get());
+  EXPECT_EQ(pair[1]->record_set(), set.get());
+  listener.stop_observing_all();
+  set = nullptr;
+  for (Record* r : {one.get(), pair[0].get(), pair[1].get()}) {
+    EXPECT_EQ(r->record_set(), nullptr);
+    EXPECT_THROW(r->compare_at(0, 1), DataException);
+    EXPECT_THROW(r->delete_(), DataException);
+  }
+}
+
 TEST_P(RecordSetContract, FieldsAndRecordsCompareByTheFieldsDomain) {
   const RecordFields& f = set->fields();
   EXPECT_EQ(f.size(), 4u);
