@@ -706,6 +706,7 @@ void RichTextStringDataModel::init(Args& args) {
 }
 
 void RichTextStringDataModel::drop_rich_caches() {
+  ++edits_;
   cached_distinguished_ = nullptr;
   cached_undistinguished_ = nullptr;
   styles_view_valid_ = false;

@@ -281,6 +281,9 @@ public:
   const TextStyles& styles() const;
   // The runs themselves: lookups by position and walks that cost the tree's height, not the number of runs.
   const StyleRunTree& runs() const { return runs_; }
+  // Changes with every edit of the text or the runs: a reader holding a run it looked up may keep it while
+  // this stays the same.
+  std::uint64_t edit_count() const { return edits_; }
 
 private:
   void drop_caches();
@@ -289,6 +292,7 @@ private:
   void set_attribute_on_runs(int attribute, const Any& value, int start, int limit);
 
   StyleRunTree runs_;
+  std::uint64_t edits_ = 1;
   mutable TextStyles styles_view_;
   mutable bool styles_view_valid_ = false;
   mutable Ref<RichTextString> cached_distinguished_, cached_undistinguished_;

@@ -201,8 +201,8 @@ void LineTable::replace(int from, int to, const std::vector<LineMetrics>& lines,
   const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
   const std::size_t n = lines.size();
   const auto resize_span = [&](auto& v) {
-    if (n > t - f) v.insert(v.begin() + static_cast<std::ptrdiff_t>(t), n - (t - f), {});
-    else v.erase(v.begin() + static_cast<std::ptrdiff_t>(f + n), v.begin() + static_cast<std::ptrdiff_t>(t));
+    if (n > t - f) v.insert_default(t, n - (t - f));
+    else v.remove(f + n, t);
   };
   resize_span(index_);
   resize_span(ascent_);
@@ -283,6 +283,7 @@ const StringBuf& RichTextStringGraphic::text() const { return model_ ? *model_->
 String RichTextStringGraphic::get_text() const { return text().to_String(); }
 
 void RichTextStringGraphic::stop_following() {
+  last_run_edit_ = 0;
   if (!model_) return;
   stop_observing(*model_);
   model_ = nullptr;
@@ -340,18 +341,28 @@ std::size_t run_position(const TextStyles& styles, int index) {
 }
 }  // namespace
 
+const StyleRunTree::Run& RichTextStringGraphic::model_run(int index) const {
+  // A run holds the indexes from its start to its limit, and no other run does (a later run of length 0
+  // begins at that limit).
+  if (last_run_edit_ != model_->edit_count() || index < last_run_.start || index >= last_run_.limit()) {
+    last_run_ = model_->runs().find(index);
+    last_run_edit_ = model_->edit_count();
+  }
+  return last_run_;
+}
+
 // A followed model is asked for the one run (its tree's height); only a rich text of our own is searched
 // as an array, which never changes under us.
 const TextStyle& RichTextStringGraphic::style_at(int index) const {
   const int n = size();
   const int i = n == 0 ? 0 : std::clamp(index, 0, n - 1);
-  if (model_) return *model_->runs().find(i).style;
+  if (model_) return *model_run(i).style;
   const auto& st = contents_->styles();
   return *st[run_position(st, i)];
 }
 
 int RichTextStringGraphic::run_limit(int index) const {
-  if (model_) return std::min(model_->runs().find(index).limit(), size());
+  if (model_) return std::min(model_run(index).limit(), size());
   const auto& st = contents_->styles();
   const std::size_t p = run_position(st, index);
   return std::min(p + 1 < st.size() ? st[p + 1]->index : size(), size());
