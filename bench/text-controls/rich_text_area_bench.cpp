@@ -1,7 +1,8 @@
-// Rich text at scale: a full layout of n characters of styled text; one typed character near the middle of a
-// rich text area holding n characters, with the graphic that shows it laid out again after each key
-// (incremental) and, beside it, the same key followed by a full relayout; the plain text area typing the
-// same key as the baseline. Styles change every 200 characters; lines wrap at about 80 characters.
+// Rich text at scale: a full layout of n characters of styled text; one typed character near the middle of
+// a rich text area holding n characters (64 K, 1 M, 10 M), recorded for undo, with the graphic that shows it
+// laid out again after each key (incremental) and, beside it, the same key followed by a full relayout; the
+// plain text area typing the same key as the baseline. Styles change every 100 characters; lines wrap at
+// about 80 characters. The per-key figures should not grow with n.
 #include <benchmark/benchmark.h>
 
 #include "bench/text/big_text.h"
