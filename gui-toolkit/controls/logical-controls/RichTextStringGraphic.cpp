@@ -313,6 +313,7 @@ void RichTextStringGraphic::follow_model(const Ref<RichTextStringDataModel>& mod
 
 void RichTextStringGraphic::reset_cached_items() {
   BaseStringGraphicOf<RichTextString>::reset_cached_items();
+  last_run_edit_ = 0;
   cached_max_line_width_ = Distance{0};
   layout_width_.reset();
 }
@@ -347,6 +348,7 @@ const StyleRunTree::Run& RichTextStringGraphic::model_run(int index) const {
   if (last_run_edit_ != model_->edit_count() || index < last_run_.start || index >= last_run_.limit()) {
     last_run_ = model_->runs().find(index);
     last_run_edit_ = model_->edit_count();
+    last_run_font_ = nullptr;
   }
   return last_run_;
 }
@@ -369,7 +371,11 @@ int RichTextStringGraphic::run_limit(int index) const {
 }
 
 Ref<Font> RichTextStringGraphic::get_font_for_caret_index(int index, bool font_before_index) const {
-  return style_at(font_before_index ? index - 1 : index).effective_font();
+  if (!model_) return style_at(font_before_index ? index - 1 : index).effective_font();
+  const int n = size(), i = font_before_index ? index - 1 : index;
+  const StyleRunTree::Run& run = model_run(n == 0 ? 0 : std::clamp(i, 0, n - 1));
+  if (!last_run_font_) last_run_font_ = run.style->effective_font();
+  return last_run_font_;
 }
 
 RichTextStringGraphic::DrawingCharacteristics RichTextStringGraphic::get_drawing_characteristics(int index) const {
@@ -552,6 +558,7 @@ struct RichTextStringGraphic::Layout {
 
 int RichTextStringGraphic::validate_line_indices(Distance width, const DisplayContext& dc) {
   check_finite(width, "width");
+  last_run_edit_ = 0;  // fonts are made afresh for each layout
   Layout l(*this, dc, width.metres);
   l.run(0);
   lines_.clear();
@@ -566,6 +573,7 @@ void RichTextStringGraphic::relayout_after_edit(int start, int removed, int inse
     reset_cached_items();
     return;
   }
+  last_run_edit_ = 0;  // fonts are made afresh for each layout
   const StringBuf& s = text();
   const int n = static_cast<int>(s.size());
   start = std::clamp(start, 0, n);

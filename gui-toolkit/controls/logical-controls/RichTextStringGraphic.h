@@ -209,6 +209,7 @@ private:
   Ref<RichTextStringDataModel> model_;
   mutable StyleRunTree::Run last_run_;
   mutable std::uint64_t last_run_edit_ = 0;  // the model's edit count when last_run_ was found; 0: none
+  mutable Ref<Font> last_run_font_;           // its font, made on first use; forgotten with each layout
   Distance cached_max_line_width_{0};
   std::optional<Distance> layout_width_;  // the width of the current layout, while it is valid
   int lines_laid_out_last_ = 0;
