@@ -155,6 +155,7 @@ void DefaultTreeNode::init(Args& args) {
 TreeNode* DefaultTreeNode::get(int index) {
   TreeNodes& cs = kids();
   if (index < 0 || index >= static_cast<int>(cs.size())) aref_out_of_bounds(index, static_cast<std::ptrdiff_t>(cs.size()));
+  read_ahead(cs, static_cast<std::size_t>(index));
   return cs[static_cast<std::size_t>(index)].get();
 }
 

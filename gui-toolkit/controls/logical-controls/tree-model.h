@@ -198,6 +198,12 @@ class DefaultTreeNode : public TreeNode {
   // The children, read-only (computes a lazy node's children).
   const TreeNodes& children() { return kids(); }
 
+  // Starts loading the siblings a walk that has just reached cs[index] will read next. A big tree does
+  // not fit in the cache, and each child is an allocation of its own: without this a walk waits for
+  // memory at every node, with it the loads of several nodes overlap. Reading children in order (walks,
+  // next-sibling, loops over get) is what it serves; another order only wastes a few prefetches.
+  static void read_ahead(const TreeNodes& cs, std::size_t index) noexcept;
+
 protected:
   // Every child operation goes through it; a lazy node computes its children here. A subclass that
   // overrides it sets computes_children_ (LazyTreeNode does), so that plain nodes skip the call.
@@ -249,6 +255,22 @@ private:
   void wrapped_compute_children(bool first);
   bool children_computed_ = false;
 };
+
+inline void DefaultTreeNode::read_ahead(const TreeNodes& cs, std::size_t index) noexcept {
+  // Eight siblings ahead keeps enough loads in flight to hide the memory's latency. A node's first two
+  // cache lines hold what a walk reads of it (its class, node-data and child list). Its node-data's own
+  // storage is not asked for: finding it means reading the node, which would wait for it here.
+  constexpr std::size_t ahead = 8;
+  auto load = [&](std::size_t i) {
+    const char* p = reinterpret_cast<const char*>(cs[i].get());
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+  };
+  const std::size_t n = cs.size();
+  if (index == 0)
+    for (std::size_t i = 1; i < ahead && i < n; ++i) load(i);
+  if (index + ahead < n) load(index + ahead);
+}
 
 template <class... A>
 Ref<TreeNode> TreeNode::default_(A&&... a) {
