@@ -275,19 +275,22 @@ private:
   bool children_computed_ = false;
 };
 
-inline void DefaultTreeNode::read_ahead(const Ref<TreeNode>* cs, std::size_t n, std::size_t index) noexcept {
+// Inlined on purpose: GCC takes a function that only prefetches for one without effect and drops calls
+// to it.
+[[gnu::always_inline]] inline void DefaultTreeNode::read_ahead(const Ref<TreeNode>* cs, std::size_t n,
+                                                               std::size_t index) noexcept {
   // Eight siblings ahead keeps enough loads in flight to hide the memory's latency. A node's first two
   // cache lines hold what a walk reads of it (its class, node-data and child list). Its node-data's own
   // storage is not asked for: finding it means reading the node, which would wait for it here.
   constexpr std::size_t ahead = 8;
-  auto load = [&](std::size_t i) {
+  std::size_t from = index + ahead, to = index + ahead + 1;
+  if (index == 0) from = 1;
+  if (to > n) to = n;
+  for (std::size_t i = from; i < to; ++i) {
     const char* p = reinterpret_cast<const char*>(cs[i].get());
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
-  };
-  if (index == 0)
-    for (std::size_t i = 1; i < ahead && i < n; ++i) load(i);
-  if (index + ahead < n) load(index + ahead);
+  }
 }
 
 // Raises the error of a walk whose tree changed under it.
