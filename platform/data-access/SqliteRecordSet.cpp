@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/core/Message.h"
 
@@ -459,6 +460,7 @@ void SqliteRecordSet::drop_cached_values() {
 
 void SqliteRecordSet::begin_write() {
   if (batch_events()) {
+    if (batch_failure_) std::rethrow_exception(batch_failure_);
     if (batch_transaction_) return;
     db_.exec("BEGIN IMMEDIATE");
     snapshot_ = {};
@@ -476,13 +478,27 @@ void SqliteRecordSet::finish_write() {
   if (!batch_transaction_) db_.exec("COMMIT");
 }
 
-void SqliteRecordSet::abandon_write() {
-  if (batch_transaction_) {
-    roll_back_batch();
+void SqliteRecordSet::abandon_write(bool kept) {
+  if (!batch_events()) {
+    if (db_.in_transaction()) {
+      try { db_.exec("ROLLBACK"); } catch (const DataException&) {}
+    }
     return;
   }
-  if (db_.in_transaction()) {
-    try { db_.exec("ROLLBACK"); } catch (const DataException&) {}
+  if (batch_failure_) return;  // the batch had failed before: this was its failure raised again
+  // A constraint failure undoes its own statement and leaves the transaction open: the batch goes on
+  // without that one write.
+  if (kept && batch_transaction_ && db_.in_transaction()) return;
+  batch_failure_ = std::current_exception();
+  if (batch_transaction_) roll_back_batch();
+}
+
+bool SqliteRecordSet::step_write(sqlite::Statement& s, bool& kept) {
+  try {
+    return s.step();
+  } catch (const DataException&) {
+    kept = (sqlite3_extended_errcode(db_.handle()) & 0xff) == SQLITE_CONSTRAINT;
+    throw;
   }
 }
 
@@ -535,7 +551,14 @@ void SqliteRecordSet::rebind(const std::vector<std::int64_t>& keys, std::vector<
 
 void SqliteRecordSet::set_batch_events(bool v) {
   if (v == batch_events()) return;
-  if (!v && batch_transaction_) {
+  if (v) {
+    batch_failure_ = nullptr;
+  } else if (batch_failure_) {
+    // Rolled back when it failed; its end tells of it.
+    std::exception_ptr failure = std::exchange(batch_failure_, nullptr);
+    RecordSet::set_batch_events(false);
+    std::rethrow_exception(failure);
+  } else if (batch_transaction_) {
     try {
       db_.exec("COMMIT");
       batch_transaction_ = false;
@@ -563,17 +586,23 @@ void SqliteRecordSet::write(SqliteRecord& r, int field_index, const Any& value) 
   sqlite::Statement& u = update_[fi];
   std::int64_t key = 0;
   Any stored;
+  bool kept = false;  // the failure left the file and the transaction as they were
   try {
     begin_write();
+    kept = true;  // a value that cannot be bound, or a row gone, changes nothing
     u.bind(1, v).bind_int64(2, r.key_);
-    if (!u.step()) raise<DataException>("The record is no longer in the database.");
+    kept = false;
+    if (!step_write(u, kept)) {
+      kept = true;
+      raise<DataException>("The record is no longer in the database.");
+    }
     key = u.column_int64(0);
     stored = read_value(u, 1, f);
     u.reset();
     finish_write();
   } catch (...) {
     u.reset();
-    abandon_write();
+    abandon_write(kept);
     throw;
   }
   if (!r.values_) load(r);  // a rolled-back batch could not have come here; the cache may have moved on
@@ -587,17 +616,21 @@ void SqliteRecordSet::remove(SqliteRecord& r) {
   check_modifiable();
   Ref<SqliteRecord> held(&r);
   if (!r.values_) load(r);
+  bool kept = false;
   try {
     begin_write();
     delete_.bind_int64(1, r.key_);
-    delete_.step();
+    step_write(delete_, kept);
     bool gone = sqlite3_changes(db_.handle()) > 0;
     delete_.reset();
-    if (!gone) raise<DataException>("The record is no longer in the database.");
+    if (!gone) {
+      kept = true;
+      raise<DataException>("The record is no longer in the database.");
+    }
     finish_write();
   } catch (...) {
     delete_.reset();
-    abandon_write();
+    abandon_write(kept);
     throw;
   }
   auto i = static_cast<std::size_t>(r.index_);
@@ -625,23 +658,32 @@ void SqliteRecordSet::delete_records(const std::vector<Ref<Record>>& records) {
     if (!r->values_) load(*r);
   std::size_t done = 0;
   std::optional<DataException> failure;
+  bool kept = false;
   begin_write();
   for (; done < doomed.size(); ++done) {
     try {
       delete_.bind_int64(1, doomed[done]->key_);
-      delete_.step();
+      step_write(delete_, kept);
       bool gone = sqlite3_changes(db_.handle()) > 0;
       delete_.reset();
-      if (!gone) raise<DataException>("The record is no longer in the database.");
+      if (!gone) {
+        kept = true;
+        raise<DataException>("The record is no longer in the database.");
+      }
     } catch (const DataException& e) {
       delete_.reset();
       failure = e;
       break;
     }
   }
-  if (failure && (batch_transaction_ || !db_.in_transaction())) {
-    abandon_write();  // the batch goes back, or SQLite ended the transaction itself: nothing was deleted
-    throw *failure;
+  // SQLite ended the transaction itself (nothing was deleted), or the batch cannot go on: all goes back.
+  if (failure && (!db_.in_transaction() || (batch_transaction_ && !kept))) {
+    try {
+      throw *failure;
+    } catch (...) {
+      abandon_write();
+      throw;
+    }
   }
   try {
     finish_write();
@@ -721,18 +763,24 @@ Ref<Record> SqliteRecordSet::insert(std::ptrdiff_t index, std::vector<Any> value
   values = complete(std::move(values));
   Insert& ins = insert_statement(std::min(given, fields_->size()));
   Ref<SqliteRecord> r = make<SqliteRecord>();
+  bool kept = false;
   try {
     begin_write();
+    kept = true;
     for (std::size_t p = 0; p < ins.fields.size(); ++p)
       ins.statement.bind(static_cast<int>(p) + 1, values[static_cast<std::size_t>(ins.fields[p])]);
-    if (!ins.statement.step()) raise<DataException>("The database added no row.");
+    kept = false;
+    if (!step_write(ins.statement, kept)) {
+      kept = true;
+      raise<DataException>("The database added no row.");
+    }
     r->key_ = ins.statement.column_int64(0);
     fill(*r, ins.statement);
     ins.statement.reset();
     finish_write();
   } catch (...) {
     ins.statement.reset();
-    abandon_write();
+    abandon_write(kept);
     throw;
   }
   auto at = static_cast<std::size_t>(index);

@@ -24,9 +24,14 @@
 // Writes go through at once, each call one INSERT, UPDATE or DELETE in a transaction of its own, and the
 // record changes only when the database took the change; a refusal (a constraint, a lock held by another
 // connection, a full disk) raises DataException with SQLite's message. While `batch-events?` is on, the
-// writes share one transaction, committed when batching ends; a write that fails rolls the whole batch
-// back, and the records return to what the file holds (one RecordSetChanged tells of it). The end of a
-// batch raises DataException when the commit fails, after rolling back in the same way.
+// writes share one transaction, committed when batching ends. A write that a constraint refuses raises
+// and changes nothing, and the batch goes on without it (SQLite undoes just that statement), as a write
+// the field's domain refuses would. Any other failure (a lock, a full disk, an I/O error, a constraint
+// that ends the transaction) fails the whole batch: it is rolled back at once and the records return to
+// what the file holds (one RecordSetChanged tells of it); every later write of the batch raises the same
+// failure without touching the file, and the end of the batch raises it once more, so that a caller
+// that went on past a failed write still hears that nothing of the batch was kept. The end of a batch
+// also raises DataException when the commit fails, after rolling back in the same way.
 //
 // May not be modified: a read-only connection or file, a query (its rows have no key the set could write
 // back through), a view, and a table without a rowid.
@@ -34,6 +39,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <map>
 #include <unordered_set>
 
@@ -149,12 +155,17 @@ private:
   // Reattaches the live records to keys (by key), deletes the ones left over and forgets every cached value.
   void rebind(const std::vector<std::int64_t>& keys, std::vector<Ref<SqliteRecord>> extra);
 
-  // Writing: begin (a transaction of the call's own, or the batch's), finish (commit the call's own),
-  // abandon (roll back: the call's own, or the whole batch).
+  // Writing: begin (a transaction of the call's own, or the batch's; raises a failed batch's failure),
+  // finish (commit the call's own), abandon (inside the handler of the write's failure: roll back the
+  // call's own, or fail the whole batch unless kept says the failure changed nothing and the transaction
+  // is still open).
   void begin_write();
   void finish_write();
-  void abandon_write();
+  void abandon_write(bool kept = false);
   void roll_back_batch();
+  // Steps a writing statement; on failure, kept tells whether it was a constraint (SQLite undid the
+  // statement alone).
+  bool step_write(sqlite::Statement& s, bool& kept);
 
   sqlite::Connection db_;
   String table_;            // schema name; empty for a query
@@ -180,6 +191,7 @@ private:
   std::map<std::size_t, Insert> insert_;  // by the number of values given
 
   bool batch_transaction_ = false;
+  std::exception_ptr batch_failure_;  // what failed the batch, which is rolled back; null while it holds
   Snapshot snapshot_;
 };
 

@@ -33,7 +33,8 @@ void FocusManager::activate_context_of(Graphic& g) {
   sc->note_selection_context_activated();
 }
 
-GuiManager::GuiManager() : focus_manager_(new FocusManager()) {}
+// The focus and the grab may be the last holders of their graphics when the thread ends.
+GuiManager::GuiManager() : focus_manager_((prepare_thread_option_tables(), make<FocusManager>())) {}
 
 GuiManager& GuiManager::current() {
   thread_local GuiManager m;

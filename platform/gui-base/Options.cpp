@@ -49,6 +49,8 @@ thread_local std::unordered_map<std::type_index, TypeTable> type_tables;
 
 }  // namespace
 
+void prepare_thread_option_tables() { (void)type_tables.size(); }
+
 struct OptionTables {
   static TypeTable& table_for(const OptionList& o) {
     const std::type_info& type = typeid(o);

@@ -89,6 +89,11 @@ private:
   std::deque<detail::OptionDeclaration> decls_;  // in declaration order
 };
 
+// Makes the calling thread's option tables now. Thread-locals die in reverse order of construction, so a
+// thread_local that holds graphics (the focus, the pointer grab, a menu traversal) calls this first: the
+// tables are then destroyed after it, and what it lets go of at thread exit can still read its options.
+void prepare_thread_option_tables();
+
 // Declares option `name` for class C. handler and validator are members of C taking the new value.
 template <class C>
 const OptionKey& declare_option(std::string_view name, OptionScope scope, Type type, Any default_value,

@@ -2,7 +2,25 @@
 
 #include <algorithm>
 
+#include "platform/core/Message.h"
+
 namespace orvo::test {
+
+Any FakeRecordGridCell::test_value() const {
+  Text t = get_formatted_data();
+  return t.valid ? Any(t.text) : Any();
+}
+
+Any FakeRecordGridCell::test_run(const String& action, const std::vector<Any>& args) {
+  if (action != String("SetCellData")) return RecordGridCell::test_run(action, args);
+  if (args.size() != 1) error(String("Incorrect argument count for %s."), action);
+  if (DataFailure failure = update_data(args[0])) {
+    if (auto* v = dynamic_cast<const ValidationException*>(failure.get())) throw *v;
+    if (auto* n = dynamic_cast<const DataNotModifiable*>(failure.get())) throw *n;
+    throw *failure;
+  }
+  return Any();
+}
 
 void FakeRecordGridUI::init(Args& args) {
   visible_rows_ = std::max(0, args.take_or("visible-rows", Any(20)).as_int());
@@ -54,7 +72,7 @@ void FakeRecordGridUI::relayout() {
       c = spare_.back();
       spare_.pop_back();
     } else {
-      c = make<RecordGridCell>();
+      c = make<FakeRecordGridCell>();
       ++pool_made_;
     }
     holder_->add(c);

@@ -1,6 +1,6 @@
 // A record-grid UI for tests that makes and recycles real cells as a look and feel would.
 //
-// It shows `visible_rows` rows from `first_row` (every column), one RecordGridCell per shown cell, kept in
+// It shows `visible_rows` rows from `first_row` (every column), one FakeRecordGridCell per shown cell, kept in
 // a pool and rebound (set_column, set_record_index) whenever the rows, the columns or the scroll position
 // change. get_cell_at answers only shown cells, so tests see what a real UI shows. Traversal moves the grid
 // focus cell by cell in row order, scrolling the target into view, and stops at either end.
@@ -13,6 +13,15 @@
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 
 namespace orvo::test {
+
+// The cell the fake UI shows, doing for the test driver what a look and feel's cell does: its test value is
+// the text it shows (null when it shows no record), and "SetCellData" writes typed text through
+// update_data, raising the refusal when the record does not take it.
+class FakeRecordGridCell : public RecordGridCell {
+  ORVO_MADE_BY_MAKE(FakeRecordGridCell)
+  Any test_value() const override;
+  Any test_run(const String& action, const std::vector<Any>& args) override;
+};
 
 class FakeRecordGridUI : public RecordGridUI {
   ORVO_MADE_BY_MAKE(FakeRecordGridUI)

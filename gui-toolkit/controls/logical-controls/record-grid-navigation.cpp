@@ -5,6 +5,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Message.h"
 #include "platform/gui-base/Box.h"
+#include "platform/gui-base/Elastic.h"
 #include "platform/text-formats/TextFormats.h"
 
 namespace orvo {
@@ -26,6 +27,25 @@ int read_number(const String& text) {
 // Both texts go through the localiser, as every message does, before the count is put in.
 String of_text(std::size_t count) {
   return localize_and_format(String(of_format), {Any(static_cast<std::int64_t>(count))});
+}
+
+// The panel's width and height: its natural extent with the stretch order of both halves brought to 0,
+// so that the bar never takes extra room away from the display above it.
+Ref<Elastic> without_stretch_order(const Elastic& e) {
+  Args a;
+  a.kw("stretch-order", 0);
+  return e.set_elastic_parameters(std::move(a));
+}
+
+const Any& natural_size_procedure() {
+  static const Any proc(make<Procedure>(
+      std::vector<Type>{Type::of_class<OriginElastic>()}, Type::of_class<OriginElastic>(),
+      [](std::vector<Any>& args) {
+        auto* e = args.at(0).as<OriginElastic>();
+        if (!e) throw_cast_error(args.at(0), Type::of_class<OriginElastic>());
+        return Any(make<OriginElastic>(without_stretch_order(*e->first()), without_stretch_order(*e->last())));
+      }));
+  return proc;
 }
 }  // namespace
 
@@ -53,6 +73,9 @@ void RecordSetDisplayNavigationPanel::init(Args& args) {
   Dialog::init(args);
   add(box);
   set_option(opt::active_traversal_container, Any());
+  set_option(opt::width, natural_size_procedure());
+  set_option(opt::height, natural_size_procedure());
+  request_layout();
 
   display_handler_ = display_->on<CurrentRecordChanged>([this](CurrentRecordChanged&) { synchronize(); });
   if (auto* src = display_->record_source()) {
@@ -129,6 +152,13 @@ void RSDMoveButtonLabel::init(Args& args) {
   disabled_url_ = String(base_url.to_utf8() + name.to_utf8() + "-disabled.gif");
   ReactiveLabel::init(args);
   set_option(opt::style_class, String("rsd-nav-panel-label-" + name.to_utf8()));
+  set_labels_as_style_options();
+}
+
+void RSDMoveButtonLabel::remove_styles() {
+  remove_option(state_option(ReactiveLabelState::normal));
+  remove_option(state_option(ReactiveLabelState::disabled));
+  // The toolkit has no style manager, so none is ever in effect to supply the images.
   set_labels_as_style_options();
 }
 

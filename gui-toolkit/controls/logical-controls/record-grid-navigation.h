@@ -8,20 +8,29 @@
 #include "gui-toolkit/controls/logical-controls/text-fields.h"
 #include "platform/control-base/Dialog.h"
 #include "platform/control-base/RecordSetDisplay.h"
+#include "platform/control-base/Traversal.h"
 #include "platform/gui-base/Box.h"
 
 namespace orvo {
 
-class RecordSetDisplayNavigationPanel : public Dialog {
+class RecordSetDisplayNavigationPanel : public Dialog, public StandardActiveTraversor {
 public:
   // Keyword: display (#RecordSetDisplay, required).
   void init(Args& args) override;
   ~RecordSetDisplayNavigationPanel() override;
 
+  // Both bases know how to become active; the panel does it as the container of its bar.
+  bool become_active(bool forward = true) override { return Dialog::become_active(forward); }
+
   RecordSetDisplay* display() const { return display_.get(); }
   TextField& text_control() const { return *text_control_; }
   // The record-count text now shown.
   String suffix_text() const;
+  // The bar keeps its own size at the start of the room it is given, whatever its options say.
+  Any halign_spec() const { return Any(std::int32_t{0}); }
+  Any valign_spec() const { return Any(std::int32_t{0}); }
+  bool hstretch_spec() const { return false; }
+  bool vstretch_spec() const { return false; }
   // Gives the keyboard focus back to the display after a button or the field was used.
   virtual void activate_display();
 
@@ -51,6 +60,9 @@ public:
   void init(Args& args) override;
   const String& normal_url() const { return normal_url_; }
   const String& disabled_url() const { return disabled_url_; }
+  // Drops the images a style sheet put in place of the defaults and, with no style manager to supply
+  // others, puts the default images back so the button never goes blank.
+  void remove_styles();
 
 private:
   void set_labels_as_style_options();

@@ -11,6 +11,8 @@ namespace {
 struct Current {
   Ref<Graphic> root;          // declared first: released after the manager
   Ref<MenuManager> manager;
+  // The root may be released at thread exit, after everything made later on the thread.
+  Current() { prepare_thread_option_tables(); }
   // A thread that ends amid a traversal closes it: open panes let go of what they were popped up for.
   ~Current() {
     if (manager) manager->end_menu_traversal();

@@ -193,10 +193,34 @@ TEST(SqliteRecordSet, ABatchIsOneTransactionAndOneEvent) {
   EXPECT_EQ(other.rows("SELECT group_concat(name) FROM people"), std::vector<std::string>{"anne,cy,dee"});
 }
 
-// A paste that fails halfway: every change of the batch goes, the records and a view of them agree with the
-// file again, and the end of the batch tells of it with one event.
-TEST(SqliteRecordSet, AFailureHalfwayThroughABatchRollsTheBatchBack) {
-  std::string path = make_db("halfway", kPeople);
+// A constraint refuses one write of a batch: that write raises and changes nothing, the others stay and
+// are committed at the end, as writes a domain refuses would be.
+TEST(SqliteRecordSet, AConstraintInsideABatchRefusesThatWriteOnly) {
+  std::string path = make_db("batch-constraint", kPeople);
+  auto set = open_table(path, "people");
+  EventLog log;
+  log.attach(*set);
+  set->set_batch_events(true);
+  set->get(0).set("name", "zed");
+  set->append({Any(), "eve", "e", 50});
+  EXPECT_EQ(raised([&] { set->get(1).set("code", "a"); }), "UNIQUE constraint failed: people.code");
+  EXPECT_EQ(raised([&] { set->append({Any(), "fay", "a"}); }), "UNIQUE constraint failed: people.code");
+  EXPECT_TRUE(set->get(1).get("code").equals("b"));
+  set->get(2).set("score", 31);
+  set->set_batch_events(false);
+  std::vector<std::string> expected{"1|zed|a|10", "2|bob|b|20", "3|cy|c|31", "4|eve|e|50"};
+  EXPECT_EQ(rows_of(*set), expected);
+  EXPECT_EQ(RawDb(path).rows("SELECT * FROM people"), expected);
+  EXPECT_EQ(log.events, std::vector<std::string>{"RecordSetChanged -1"});
+}
+
+// A failure that ends the transaction (here a constraint that rolls back) fails the whole batch: every
+// change goes, the records and a view of them agree with the file again, later writes of the batch are
+// refused with the same failure, and the end of the batch raises it.
+TEST(SqliteRecordSet, AFailureThatEndsTheTransactionRollsTheBatchBack) {
+  std::string schema = kPeople;
+  schema.replace(schema.find("UNIQUE"), 6, "UNIQUE ON CONFLICT ROLLBACK");
+  std::string path = make_db("halfway", schema);
   auto set = open_table(path, "people");
   auto view = make<DisplayedRecords>();
   view->set_source(set);
@@ -212,7 +236,11 @@ TEST(SqliteRecordSet, AFailureHalfwayThroughABatchRollsTheBatchBack) {
   bob->delete_();
   EXPECT_EQ(view->size(), 3u);
   EXPECT_EQ(raised([&] { set->get(1).set("code", "a"); }), "UNIQUE constraint failed: people.code");
-  set->set_batch_events(false);
+  EXPECT_EQ(rows_of(*set), before);
+  EXPECT_EQ(raised([&] { set->get(2).set("name", "cyd"); }), "UNIQUE constraint failed: people.code");
+  EXPECT_EQ(raised([&] { set->append({Any(), "gil"}); }), "UNIQUE constraint failed: people.code");
+  EXPECT_EQ(raised([&] { set->set_batch_events(false); }), "UNIQUE constraint failed: people.code");
+  EXPECT_FALSE(set->batch_events());
 
   EXPECT_EQ(rows_of(*set), before);
   EXPECT_EQ(RawDb(path).rows("SELECT * FROM people"), before);
@@ -251,6 +279,18 @@ TEST(SqliteRecordSet, AFileLockedByAnotherConnection) {
   other.exec("COMMIT");
   EXPECT_TRUE(set->get(1).get("name").equals("bob"));
   EXPECT_EQ(other.rows("SELECT name FROM people WHERE id = 2"), std::vector<std::string>{"bob"});
+
+  // A batch that cannot begin fails as a whole: once the lock goes, its later writes are still refused
+  // (they would land without the earlier ones), and its end says so.
+  other.exec("BEGIN IMMEDIATE");
+  set->set_batch_events(true);
+  EXPECT_EQ(raised([&] { set->get(0).set("name", "p"); }), "database is locked");
+  other.exec("ROLLBACK");
+  EXPECT_EQ(raised([&] { set->get(1).set("name", "q"); }), "database is locked");
+  EXPECT_EQ(raised([&] { set->set_batch_events(false); }), "database is locked");
+  EXPECT_EQ(other.rows("SELECT group_concat(name) FROM people"), std::vector<std::string>{"x,bob,cy"});
+  set->get(1).set("name", "q");
+  EXPECT_EQ(other.rows("SELECT name FROM people WHERE id = 2"), std::vector<std::string>{"q"});
 }
 
 TEST(SqliteRecordSet, ADiskThatFillsUp) {
@@ -261,8 +301,8 @@ TEST(SqliteRecordSet, ADiskThatFillsUp) {
   set->set_batch_events(true);
   std::string message = "(nothing raised)";
   for (int i = 0; i < 20 && message == "(nothing raised)"; ++i) message = raised([&] { set->append({Any(), String(big)}); });
-  set->set_batch_events(false);
   EXPECT_EQ(message, "database or disk is full");
+  EXPECT_EQ(raised([&] { set->set_batch_events(false); }), "database or disk is full");
   EXPECT_EQ(set->size(), 3u);
   EXPECT_EQ(RawDb(path).rows("SELECT count(*) FROM people"), std::vector<std::string>{"3"});
 }

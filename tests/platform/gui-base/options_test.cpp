@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/core/Message.h"
 #include "platform/gui-base/GuiBase.h"
 #include "platform/testing/Harness.h"
@@ -305,6 +307,28 @@ TEST(OptionsCache, DeepReadsFollowChangesAndMoves) {
   EXPECT_EQ(bottom.get_option(opt::font_family), Any("mono"));
   chain[20]->remove_option(opt::font_family);
   EXPECT_EQ(bottom.get_option(opt::font_family), Any("cursive"));
+}
+
+// A graphic that reads an option as it goes (a grid detaching its columns does the same).
+class ReadsAtTheEnd : public Probe {
+public:
+  explicit ReadsAtTheEnd(Any* out) : out_(out) {}
+  ~ReadsAtTheEnd() override { *out_ = get_option(Probe::level); }
+
+private:
+  Any* out_;
+};
+
+// The thread's GUI manager may be made before the thread reads any option, and may still hold the focused
+// graphic when the thread ends; that graphic's last reads must find the option tables intact.
+TEST(OptionsThreadEnd, AGraphicTheGuiManagerLetsGoOfAtThreadExitStillReadsItsOptions) {
+  Any read;
+  std::thread([&read] {
+    GuiManager::current();
+    auto g = make<ReadsAtTheEnd>(&read);
+    GuiManager::current().focus_manager().set_focus(g.get());
+  }).join();
+  EXPECT_EQ(read, Any(1));
 }
 
 }  // namespace

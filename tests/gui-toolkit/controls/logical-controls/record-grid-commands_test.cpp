@@ -139,12 +139,22 @@ TEST_F(CommandTest, PasteTable) {
   }
 }
 
-TEST_F(CommandTest, PasteWithNULKeepsTheCharacterInAStringAndAnIntRefusesIt) {
+TEST_F(CommandTest, PasteOfNULsAndUndecodableTextWritesOnlyWhatTheFieldsTake) {
   ui->get_cell_at_index(0, 1)->become_active();
   Clipboard::get_system_clipboard().write_text(String(std::u16string(u"n\0l\t4\0" u"2", 7)));
   cmd("paste").do_command();
   EXPECT_EQ(set->get(0).get("b").as_string().u16(), std::u16string(u"n\0l", 3));
   EXPECT_EQ(set->get(0).get("c"), Any(0));
+
+  // Bytes that are not UTF-8 arrive as replacement characters, and a lone surrogate is kept as it is.
+  ui->get_cell_at_index(1, 1)->become_active();
+  Clipboard::get_system_clipboard().write_text(String(std::string_view("\xff\xc3(\t\xe2\x82")) + String(u"\n\xD800\t5"));
+  cmd("paste").do_command();
+  EXPECT_EQ(set->get(1).get("b").as_string().u16(), std::u16string(u"\uFFFD\uFFFD("));
+  EXPECT_EQ(set->get(1).get("c"), Any(1));  // the int domain refuses the replacement character
+  EXPECT_EQ(set->get(2).get("b").as_string().u16(), std::u16string(u"\xD800"));
+  EXPECT_EQ(set->get(2).get("c"), Any(5));
+  EXPECT_EQ(row(3), "a3|b3|3");
 }
 
 TEST_F(CommandTest, PasteClipboardFailuresBatchingAndFailingCells) {
@@ -253,8 +263,28 @@ TEST(RecordGridKeyPressTest, CarriesTheOriginalAndConsumesIt) {
   EXPECT_TRUE(make<RecordGridKeyPress>(original, false)->consumed());
 }
 
+TEST_F(CommandTest, TestDriverReadsAndWritesCellsAsShown) {
+  auto get = [&](const char* r, const char* c) { return grid->test_run(String("GetCellData"), {Any(String(r)), Any(String(c))}); };
+  auto put = [&](const char* r, const char* c, const char* text) {
+    return grid->test_run(String("SetCellData"), {Any(String(r)), Any(String(c)), Any(String(text))});
+  };
+  grid->columns()[2]->set_option(RecordGridOptions::format_spec_option, String("<%s>"));
+  set->get(3).set("a", Any());
+  settle();
+  EXPECT_EQ(get("#1", "#0"), Any(String("a1")));
+  EXPECT_EQ(get("#6", "#1"), Any(String("b6")));  // scrolled into view first
+  EXPECT_EQ(get("#5", "#2"), Any(String("<5>")));  // the column's format
+  EXPECT_EQ(get("#3", "#0"), Any(String()));       // null
+  EXPECT_EQ(put("#2", "#2", " 42 "), Any());
+  EXPECT_EQ(set->get(2).get("c"), Any(42));
+  EXPECT_THROW(put("#2", "#2", "forty"), ValidationException);
+  EXPECT_EQ(set->get(2).get("c"), Any(42));
+  grid->columns()[0]->set_option(RecordGridOptions::editable_option, false);
+  EXPECT_THROW(put("#2", "#0", "new"), DataNotModifiable);
+  EXPECT_EQ(set->get(2).get("a"), Any(String("a2")));
+}
+
 TEST_F(CommandTest, TestDriverCellActions) {
-  EXPECT_EQ(grid->test_run(String("GetCellData"), {Any(String("#1")), Any(String("#0"))}), Any(String()));
   EXPECT_EQ(grid->test_run(String("ActivateCell"), {Any(String("#6")), Any(String("#2"))}), Any(true));
   EXPECT_EQ(ui->grid_focus()->get_indices(), (std::pair<int, int>{6, 2}));
   EXPECT_EQ(grid->current_index(), 6);

@@ -4,7 +4,7 @@
 #include "gui-toolkit/controls/logical-controls/record-grid.h"
 #include "platform/data-access/MemoryRecordSet.h"
 #include "platform/testing/FakeRecordGridUI.h"
-#include "platform/testing/Harness.h"
+#include "platform/testing/GuiHarness.h"
 #include "platform/text-formats/TextFormats.h"
 
 namespace orvo {
@@ -19,7 +19,7 @@ Ref<MemoryRecordSet> numbers(int n) {
 const std::string nbsp = "\u00A0";
 
 struct NavigationPanelTest : ::testing::Test {
-  test::Harness h;
+  test::GuiHarness h;  // the bar hands the key focus to the grid: none may outlive the test
   Ref<MemoryRecordSet> set = numbers(20);
   Ref<test::FakeRecordGridUI> ui = make<test::FakeRecordGridUI>(kw("visible-rows", 4));
   Ref<RecordGrid> grid = make<RecordGrid>(kw("record-source", set), kw("ui-object", ui));
@@ -162,6 +162,75 @@ TEST_F(NavigationPanelTest, ANewRecordSourceIsNotHeardButTheCurrentRecordIs) {
   set->append({99});  // the old source: still heard, and the bar shows the display as it is
   h.run_until_idle();
   EXPECT_EQ(suffix(), nbsp + "of" + nbsp + "3" + nbsp);
+}
+
+TEST_F(NavigationPanelTest, ItsSizeIsItsNaturalExtentWithoutStretchOrder) {
+  for (const OptionKey* key : {&opt::width, &opt::height}) {
+    auto proc = panel->get_option(*key).as_procedure();
+    ASSERT_TRUE(proc) << key->name().to_utf8();
+    Elastic::Parameters p{Distance::m(0.02), Distance::m(0.01), 2, 3, 4, 5};
+    auto natural = make<OriginElastic>(make<Elastic>(p), make<Elastic>(p));
+    auto got = proc->call({Any(natural)}).as_ref<OriginElastic>();
+    ASSERT_TRUE(got);
+    Elastic::Parameters want = p;
+    want.stretch_order = 0;
+    EXPECT_EQ(got->first()->parameters(), want);
+    EXPECT_EQ(got->last()->parameters(), want);
+  }
+  EXPECT_GT(panel->layout_request_count(), 0u);
+}
+
+TEST_F(NavigationPanelTest, ItsAlignmentAndStretchIgnoreItsOptions) {
+  panel->set_option(opt::halign, 0.5);
+  panel->set_option(opt::hstretch, true);
+  EXPECT_EQ(panel->halign_spec(), Any(std::int32_t{0}));
+  EXPECT_EQ(panel->valign_spec(), Any(std::int32_t{0}));
+  EXPECT_FALSE(panel->hstretch_spec());
+  EXPECT_FALSE(panel->vstretch_spec());
+}
+
+TEST_F(NavigationPanelTest, IsATraversorOutsideAnyContainer) {
+  auto outer = make<Dialog>();
+  outer->add(panel);
+  h.run_until_idle();
+  auto* t = dynamic_cast<ActiveTraversor*>(panel.get());
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->traversal_container(), nullptr);
+}
+
+TEST_F(NavigationPanelTest, APanelInADialogLetsGoOfTheGridAndItsSourceWhenItGoes) {
+  type("3");  // the grid now has the key focus, which keeps it too
+  auto outer = make<Dialog>();
+  outer->add(panel);
+  h.run_until_idle();
+  // The panel holds the grid and the source once each and listens to each once.
+  long grid_refs = grid->ref_count(), set_refs = set->ref_count();
+  std::size_t grid_handlers = grid->handler_count(), set_handlers = set->handler_count();
+  panel = nullptr;
+  outer = nullptr;
+  EXPECT_EQ(grid->ref_count(), grid_refs - 1);
+  EXPECT_EQ(set->ref_count(), set_refs - 1);
+  EXPECT_EQ(grid->handler_count(), grid_handlers - 1);
+  EXPECT_EQ(set->handler_count(), set_handlers - 1);
+  set->append({20});  // heard by nobody now
+  grid->set_current_index(1);
+  h.run_until_idle();
+}
+
+TEST(RSDMoveButtonLabelTest, RemovingStylesBringsTheDefaultImagesBack) {
+  test::GuiHarness h;
+  auto label = make<RSDMoveButtonLabel>(kw("name", "move-next"));
+  const OptionKey& normal = label->state_option(ReactiveLabelState::normal);
+  const OptionKey& disabled = label->state_option(ReactiveLabelState::disabled);
+  auto url_of = [&](const OptionKey& key) {
+    auto img = label->get_option(key).as_ref<ImageGraphic>();
+    return img ? img->url().to_utf8() : std::string("(no image)");
+  };
+  label->set_option(normal, Any(make<Label>("styled")));
+  label->set_option(disabled, Any(make<Label>("styled")));
+  label->remove_styles();
+  EXPECT_EQ(url_of(normal), label->normal_url().to_utf8());
+  EXPECT_EQ(url_of(disabled), label->disabled_url().to_utf8());
 }
 
 }  // namespace
