@@ -178,6 +178,7 @@ private:
 
 class DefaultTreeNode : public TreeNode {
   friend struct ::orvo::Construct;
+  friend class TreeModel;
 
 protected:
   DefaultTreeNode() { child_array_ = true; }
@@ -316,16 +317,23 @@ TreeNode* TreeModel::visit_nodes(Visit&& visit, TreeNode* start, Enter&& enter) 
     if (visit(*n)) return n;
     if (changes != at_start) tree_changed_during_walk();
     if (enter(*n)) {
-      Frame f{n, nullptr, 0, 0};
-      if (n->child_array_) {
-        const TreeNodes& cs = static_cast<DefaultTreeNode*>(n)->children();
-        f.kids = cs.data();
-        f.size = cs.size();
+      // Reading the children may run a lazy computation, or a subclass's own size.
+      if (n->child_array_ && !static_cast<DefaultTreeNode*>(n)->computes_children_) {
+        const TreeNodes& cs = static_cast<DefaultTreeNode*>(n)->children_;
+        if (!cs.empty()) stack.push_back({n, cs.data(), cs.size(), 0});
       } else {
-        f.size = static_cast<std::size_t>(n->size());
+        const Ref<TreeNode>* kids = nullptr;
+        std::size_t size;
+        if (n->child_array_) {
+          const TreeNodes& cs = static_cast<DefaultTreeNode*>(n)->children();
+          kids = cs.data();
+          size = cs.size();
+        } else {
+          size = static_cast<std::size_t>(n->size());
+        }
+        if (changes != at_start) tree_changed_during_walk();
+        if (size) stack.push_back({n, kids, size, 0});
       }
-      if (changes != at_start) tree_changed_during_walk();
-      if (f.size) stack.push_back(f);
     }
     for (;;) {
       if (stack.empty()) return nullptr;
