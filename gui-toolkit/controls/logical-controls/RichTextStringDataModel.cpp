@@ -706,6 +706,7 @@ void RichTextStringDataModel::init(Args& args) {
 }
 
 void RichTextStringDataModel::drop_rich_caches() {
+  ++edits_;
   cached_distinguished_ = nullptr;
   cached_undistinguished_ = nullptr;
   styles_view_valid_ = false;
@@ -744,11 +745,12 @@ void RichTextStringDataModel::splice(const String& text, int index) {
 
 void RichTextStringDataModel::remove(int index, int length, bool error_if_missing) {
   length = checked_removal(rep_, index, length, error_if_missing);
-  String removed = rep_.substr(index, length);
+  auto message = make<StringRemoveMessage>(index, length, rep_.substr(index, length));
+  message->removed_styled = rich_substr(index, length);
   drop_caches();
   remove_from_runs(index, length);
   if (length > 0) rep_.remove(index, length);
-  notify_observers(Any(make<StringRemoveMessage>(index, length, std::move(removed))));
+  notify_observers(Any(std::move(message)));
 }
 
 // The removal rule on the tree, before the text changes: within one run, that run shrinks (or goes, when
@@ -859,9 +861,10 @@ void RichTextStringDataModel::set_attribute(const String& key, const Any& value,
   if (limit <= start || start >= size()) return;
   // Convert first, so that a value of the wrong type changes nothing.
   make<TextStyle>()->set_attribute(a, value);
+  auto before = rich_substr(start, std::min(limit, size()) - start);
   drop_rich_caches();
   set_attribute_on_runs(a, value, start, limit);
-  notify_observers(Any(make<SetAttributeMessage>(key, value, start, limit)));
+  notify_observers(Any(make<SetAttributeMessage>(key, value, start, limit, std::move(before))));
 }
 
 // The attribute rule on the tree: the run holding start is split at start unless it has the value, the runs
@@ -952,6 +955,37 @@ Ref<RichTextString> RichTextStringDataModel::to_RichTextString(bool distinguish)
     cache = r;
   }
   return cache;
+}
+
+Ref<RichTextString> RichTextStringDataModel::rich_substr(int start, int length, bool distinguish) const {
+  if (length == 0) return nullptr;
+  const int n = size();
+  if (start < 0 || start > n) aref_out_of_bounds(start, n);
+  if (length < 0 || length > n - start) length = n - start;
+  auto copy = [&](const TextStyle& s, int at) {
+    auto c = distinguish ? s.clone() : s.clone_with_defaults();
+    c->index = at;
+    return c;
+  };
+  auto r = make<RichTextString>();
+  TextStyles& out = r->mutable_styles();
+  out.clear();
+  if (length == 0) {
+    // Nothing left after start: an empty text keeps its one style, any other ends in the default one.
+    out.push_back(n == 0 ? copy(*runs_.at(0).style, 0) : TextStyle::default_style(0));
+    return r;
+  }
+  r->rep().append(rep_, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+  // The run holding start, then every run beginning before the stretch's end.
+  const StyleRunTree::Run first = runs_.find(start);
+  out.push_back(copy(*first.style, 0));
+  const int end = start + length;
+  runs_.for_each_from(first.position + 1, [&](const StyleRunTree::Run& run) {
+    if (run.start >= end) return false;
+    out.push_back(copy(*run.style, run.start - start));
+    return true;
+  });
+  return r;
 }
 
 bool RichTextStringDataModel::equal_to_value(const RichTextString& text, bool distinguish) const {

@@ -233,15 +233,19 @@ private:
 
 class SetAttributeMessage : public Object {
 public:
-  SetAttributeMessage(String key, Any value, int start, int limit)
-      : key(std::move(key)), value(std::move(value)), start(start), limit(limit) {}
+  SetAttributeMessage(String key, Any value, int start, int limit, Ref<RichTextString> before = nullptr)
+      : key(std::move(key)), value(std::move(value)), start(start), limit(limit), before(std::move(before)) {}
   String key;
   Any value;
   int start, limit;
+  // The model's: the stretch [start, min(limit, size)) as it was before the change, with its runs.
+  Ref<RichTextString> before;
 };
 
 // The runs are kept as lengths in a tree (StyleRunTree.h), so an edit costs the tree's height, not the
-// number of runs after it. A rich text handed in has its run starts held in order and within its text:
+// number of runs after it. Its messages say what each edit took: a removal hands over the removed stretch
+// with its runs (StringRemoveMessage::removed_styled), an attribute change the runs it overwrote, so an
+// observer needing the text before an edit (the rich undo) keeps no copy of the whole value. A rich text handed in has its run starts held in order and within its text:
 // each start is raised to the one before it and lowered to the size, and a default style is put at 0
 // when the first does not begin there.
 class RichTextStringDataModel : public BufferedStringDataModel {
@@ -266,6 +270,10 @@ public:
                                      bool distinguish_unset_attributes = true) const;
   // Shared between calls until the next edit: callers must not change it.
   Ref<RichTextString> to_RichTextString(bool distinguish_unset_attributes = true) const;
+  // The stretch as its own rich text, equal to to_RichTextString()->rich_substr(start, length) but costing
+  // the stretch and the tree's height, not the whole value. Null when length is 0; start must lie in
+  // [0, size]; a length past the end (or negative) runs to the end.
+  Ref<RichTextString> rich_substr(int start, int length, bool distinguish_unset_attributes = true) const;
   bool equal_to_value(const RichTextString& text, bool distinguish_unset_attributes = true) const;
   ORVO_NAME(RichTextStringDataModel::equal_to_value, "equal-to-value?");
   // The runs as an array of the model's own styles, each `index` written with its run's start. Built on
@@ -273,6 +281,9 @@ public:
   const TextStyles& styles() const;
   // The runs themselves: lookups by position and walks that cost the tree's height, not the number of runs.
   const StyleRunTree& runs() const { return runs_; }
+  // Changes with every edit of the text or the runs: a reader holding a run it looked up may keep it while
+  // this stays the same.
+  std::uint64_t edit_count() const { return edits_; }
 
 private:
   void drop_caches();
@@ -281,6 +292,7 @@ private:
   void set_attribute_on_runs(int attribute, const Any& value, int start, int limit);
 
   StyleRunTree runs_;
+  std::uint64_t edits_ = 1;
   mutable TextStyles styles_view_;
   mutable bool styles_view_valid_ = false;
   mutable Ref<RichTextString> cached_distinguished_, cached_undistinguished_;

@@ -201,8 +201,8 @@ void LineTable::replace(int from, int to, const std::vector<LineMetrics>& lines,
   const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
   const std::size_t n = lines.size();
   const auto resize_span = [&](auto& v) {
-    if (n > t - f) v.insert(v.begin() + static_cast<std::ptrdiff_t>(t), n - (t - f), {});
-    else v.erase(v.begin() + static_cast<std::ptrdiff_t>(f + n), v.begin() + static_cast<std::ptrdiff_t>(t));
+    if (n > t - f) v.insert_default(t, n - (t - f));
+    else v.remove(f + n, t);
   };
   resize_span(index_);
   resize_span(ascent_);
@@ -279,11 +279,11 @@ void RichTextStringGraphic::init(Args& args) {
 RichTextStringGraphic::~RichTextStringGraphic() { stop_observing_all(); }
 
 const StringBuf& RichTextStringGraphic::text() const { return model_ ? *model_->text_buffer() : contents_->rep(); }
-const TextStyles& RichTextStringGraphic::styles() const { return model_ ? model_->styles() : contents_->styles(); }
 
 String RichTextStringGraphic::get_text() const { return text().to_String(); }
 
 void RichTextStringGraphic::stop_following() {
+  last_run_edit_ = 0;
   if (!model_) return;
   stop_observing(*model_);
   model_ = nullptr;
@@ -313,6 +313,7 @@ void RichTextStringGraphic::follow_model(const Ref<RichTextStringDataModel>& mod
 
 void RichTextStringGraphic::reset_cached_items() {
   BaseStringGraphicOf<RichTextString>::reset_cached_items();
+  last_run_edit_ = 0;
   cached_max_line_width_ = Distance{0};
   layout_width_.reset();
 }
@@ -341,20 +342,40 @@ std::size_t run_position(const TextStyles& styles, int index) {
 }
 }  // namespace
 
+const StyleRunTree::Run& RichTextStringGraphic::model_run(int index) const {
+  // A run holds the indexes from its start to its limit, and no other run does (a later run of length 0
+  // begins at that limit).
+  if (last_run_edit_ != model_->edit_count() || index < last_run_.start || index >= last_run_.limit()) {
+    last_run_ = model_->runs().find(index);
+    last_run_edit_ = model_->edit_count();
+    last_run_font_ = nullptr;
+  }
+  return last_run_;
+}
+
+// A followed model is asked for the one run (its tree's height); only a rich text of our own is searched
+// as an array, which never changes under us.
 const TextStyle& RichTextStringGraphic::style_at(int index) const {
   const int n = size();
   const int i = n == 0 ? 0 : std::clamp(index, 0, n - 1);
-  return *styles()[run_position(styles(), i)];
+  if (model_) return *model_run(i).style;
+  const auto& st = contents_->styles();
+  return *st[run_position(st, i)];
 }
 
 int RichTextStringGraphic::run_limit(int index) const {
-  const auto& st = styles();
+  if (model_) return std::min(model_run(index).limit(), size());
+  const auto& st = contents_->styles();
   const std::size_t p = run_position(st, index);
   return std::min(p + 1 < st.size() ? st[p + 1]->index : size(), size());
 }
 
 Ref<Font> RichTextStringGraphic::get_font_for_caret_index(int index, bool font_before_index) const {
-  return style_at(font_before_index ? index - 1 : index).effective_font();
+  if (!model_) return style_at(font_before_index ? index - 1 : index).effective_font();
+  const int n = size(), i = font_before_index ? index - 1 : index;
+  const StyleRunTree::Run& run = model_run(n == 0 ? 0 : std::clamp(i, 0, n - 1));
+  if (!last_run_font_) last_run_font_ = run.style->effective_font();
+  return last_run_font_;
 }
 
 RichTextStringGraphic::DrawingCharacteristics RichTextStringGraphic::get_drawing_characteristics(int index) const {
@@ -537,6 +558,7 @@ struct RichTextStringGraphic::Layout {
 
 int RichTextStringGraphic::validate_line_indices(Distance width, const DisplayContext& dc) {
   check_finite(width, "width");
+  last_run_edit_ = 0;  // fonts are made afresh for each layout
   Layout l(*this, dc, width.metres);
   l.run(0);
   lines_.clear();
@@ -551,6 +573,7 @@ void RichTextStringGraphic::relayout_after_edit(int start, int removed, int inse
     reset_cached_items();
     return;
   }
+  last_run_edit_ = 0;  // fonts are made afresh for each layout
   const StringBuf& s = text();
   const int n = static_cast<int>(s.size());
   start = std::clamp(start, 0, n);

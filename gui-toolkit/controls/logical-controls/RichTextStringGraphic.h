@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "gui-toolkit/controls/logical-controls/RichTextStringDataModel.h"
+#include "gui-toolkit/controls/logical-controls/data-models.h"
 #include "platform/controls-helpers/BaseStringGraphic.h"
 #include "platform/graphics/Pixmap.h"
 #include "platform/graphics/Renderer2d.h"
@@ -76,7 +77,8 @@ struct LineMetrics {
 };
 
 // The lines of a layout. Lines from step_line_ on hold their index and baseline less a pending shift;
-// moving the shift's start costs the number of lines between the old start and the new.
+// moving the shift's start, like adding or removing lines, costs the number of lines between the old
+// place and the new, not the number of lines.
 class LineTable {
 public:
   int size() const { return static_cast<int>(index_.size()); }
@@ -95,8 +97,9 @@ private:
   void move_step_to(int line);
   double baseline_of(int i) const { return base_[static_cast<std::size_t>(i)] + (i >= step_line_ ? step_base_ : 0); }
 
-  std::vector<int> index_;
-  std::vector<double> ascent_, descent_, base_;
+  // Gap arrays: lines come and go where the text is edited, so their gaps wait there.
+  GapArray<int, PlainSlots> index_;
+  GapArray<double, PlainSlots> ascent_, descent_, base_;
   int step_line_ = INT_MAX;  // lines from here on wait for the shift below
   int step_index_ = 0;
   double step_base_ = 0;
@@ -191,10 +194,12 @@ public:
 private:
   struct Layout;
   const StringBuf& text() const;
-  const TextStyles& styles() const;
   int size() const { return static_cast<int>(text().size()); }
   const TextStyle& style_at(int index) const;  // the character at index (the last one at the end)
   int run_limit(int index) const;              // the end of the style run holding index
+  // The followed model's run holding index. Layout asks for the runs of neighbouring characters one after
+  // another, so the last run found is kept while the model has not changed.
+  const StyleRunTree::Run& model_run(int index) const;
   void check_caret_index(int index) const;
   void relayout_after_edit(int start, int removed, int inserted);
   void stop_following();
@@ -202,6 +207,9 @@ private:
   LineTable lines_;
   LocatorHandle line_boundary_locator_;
   Ref<RichTextStringDataModel> model_;
+  mutable StyleRunTree::Run last_run_;
+  mutable std::uint64_t last_run_edit_ = 0;  // the model's edit count when last_run_ was found; 0: none
+  mutable Ref<Font> last_run_font_;           // its font, made on first use; forgotten with each layout
   Distance cached_max_line_width_{0};
   std::optional<Distance> layout_width_;  // the width of the current layout, while it is valid
   int lines_laid_out_last_ = 0;

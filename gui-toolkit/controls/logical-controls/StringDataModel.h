@@ -41,6 +41,8 @@ public:
   String object_describe() const override;
   int index, length;
   std::optional<String> removed;  // the length characters that were at index
+  // A model with styles also hands over the removed stretch with its style runs (a RichTextString).
+  Ref<Object> removed_styled;
 };
 
 // The message as one of the two above, or null. Every observer of a model asks this of every message, so

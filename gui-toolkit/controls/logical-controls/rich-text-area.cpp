@@ -168,8 +168,7 @@ void RichTextArea::handle_observer_message(Observable& sender, const Any& messag
         return;
       }
       // Any other change is an item of its own, taken back to the styles before it.
-      record_undo_item(make<SetAttributeUndoItem>(m->start, previous_stretch(m->start, m->limit - m->start),
-                                                  m->limit - m->start, m->key, m->value));
+      record_undo_item(create_attribute_undo_item(*m));
       if (!model_->empty()) set_has_value(true);
       follow_model_for_undo(message);
       react_to_state_change();

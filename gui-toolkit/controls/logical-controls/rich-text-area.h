@@ -43,6 +43,13 @@ public:
   Ref<RichTextString> data_model_value() const override;
   Ref<RichTextString> value_with_unset_attributes() const override;
   Ref<RichTextString> undo_value() const override { return value_with_unset_attributes(); }
+  // The undo reads the model in place: what an edit costs does not grow with the text.
+  int undo_value_size() const override { return model_->size(); }
+  Ref<RichTextString> undo_rich_substr(int start, int length) const override {
+    return model_->rich_substr(start, length, true);
+  }
+  const TextStyle& undo_style_at(int index) const override { return *model_->runs().find(index).style; }
+  bool undo_run_begins_at(int index) const override { return model_->runs().find(index).start == index; }
   // Refuses a value longer than max-chars before the model changes; a change is one undo item.
   void set_value(const Ref<RichTextString>& r) override;
   Ref<RichTextStringDataModel> create_data_model(const Any& value) override;
@@ -90,6 +97,7 @@ protected:
   // The model already holds the value: a set area only redraws.
   void take_value_from_model() override;
   void note_undo_edit() override { note_user_edit(); }
+  bool undo_text_told_by_messages() const override { return model_->tells_every_text_change(); }
 
 private:
   void on_editable_changed(const Any&);

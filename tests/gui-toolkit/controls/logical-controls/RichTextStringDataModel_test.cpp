@@ -284,7 +284,28 @@ TEST(RichTextString, ValueOperations) {
   EXPECT_EQ(r->to_String(), String(u"h"));
 }
 
-// Seeded random edits, checked after every step against a plain array of per-character styles.
+// What a removal or an attribute change hands over must be the stretch of the value before it, run for run.
+struct StretchCheck : Observer {
+  Ref<RichTextString> before;  // the whole value before the edit
+  std::vector<std::string> faults;
+  static bool same(const Ref<RichTextString>& got, const Ref<RichTextString>& want) {
+    return got ? want && got->equal(*want, true) : !want;
+  }
+  void handle_observer_message(Observable&, const Any& m) override {
+    if (auto* r = message_as<StringRemoveMessage>(m)) {
+      if (!same(ref_cast<RichTextString>(r->removed_styled), before->rich_substr(r->index, r->length)))
+        faults.push_back("removal " + std::to_string(r->index) + " " + std::to_string(r->length));
+    } else if (auto* a = m.as<SetAttributeMessage>()) {
+      const int end = std::min(a->limit, before->size());
+      if (!same(a->before, before->rich_substr(a->start, end - a->start)))
+        faults.push_back("attribute " + std::to_string(a->start) + " " + std::to_string(a->limit));
+    }
+  }
+};
+
+// Seeded random edits, checked after every step against a plain array of per-character styles; each
+// message's stretch against the value before the edit, and a stretch read from the model in place against
+// the same stretch of the whole value.
 TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
   logical_controls::initialize_package();
   for (unsigned seed = 1; seed <= 25; ++seed) {
@@ -300,9 +321,12 @@ TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
     std::u16string text;
     std::vector<Ref<TextStyle>> chars;  // the style of each character
     auto m = model_of(*make<RichTextString>());
+    StretchCheck check;
+    check.observe(*m);
     auto effective = [&](int i) { return rich_runs::style_at(m->styles(), i, m->size()).clone(); };
     for (int step = 0; step < 250; ++step) {
       int n = static_cast<int>(text.size());
+      check.before = m->to_RichTextString(true);
       int op = pick(0, 11);
       if (op == 10) {  // a removal that may reach past the end, cut short
         int i = pick(0, n), len = pick(1, 6), removed = std::min(len, n - i);
@@ -377,7 +401,15 @@ TEST(RichTextStringDataModel, ModelCheckAgainstPerCharacterStyles) {
       for (int k = 0; k < m->size(); ++k)
         ASSERT_TRUE(rich_runs::style_at(st, k, m->size()).equal(*chars[k]))
             << "seed " << seed << " step " << step << " char " << k << " op " << op << ": " << runs_of(st);
+      ASSERT_EQ(check.faults, std::vector<std::string>{}) << "seed " << seed << " step " << step;
+      // Any stretch, also an empty one, one reaching past the end and one starting at the end.
+      const int size = m->size(), at = pick(0, size), length = pick(-1, size - at + 2);
+      for (bool distinguish : {true, false})
+        ASSERT_TRUE(StretchCheck::same(m->rich_substr(at, length, distinguish),
+                                       m->to_RichTextString(distinguish)->rich_substr(at, length)))
+            << "seed " << seed << " step " << step << " stretch " << at << " " << length;
     }
+    check.stop_observing_all();
   }
 }
 

@@ -266,5 +266,88 @@ TEST_F(RichTextAreaTest, SeededUndoRedoRoundTrip) {
   }
 }
 
+// Same text, and every character in an equal style (how the runs are cut may differ).
+bool same_styles(const RichTextString& a, const RichTextString& b) {
+  if (!(a.to_String() == b.to_String())) return false;
+  for (int k = 0; k < a.size(); ++k)
+    if (!rich_runs::style_at(a.styles(), k, a.size()).equal(rich_runs::style_at(b.styles(), k, b.size()), true))
+      return false;
+  return true;
+}
+
+// A typing run reads what it replaces from the model as it goes: after every key its undo text must be
+// exactly (run for run) that stretch of the value when the run began, and undo and redo must give back
+// the value before and after the run. Keys: '<' backspace, '>' forward delete, anything else typed.
+void check_typing_run(const Ref<RichTextString>& value, int anchor, int point, const std::u16string& keys,
+                      const std::string& what) {
+  auto a = make<RichTextArea>(kw("value", value));
+  a->selected_range().set_anchor(anchor);
+  a->selected_range().set_point(point);
+  auto start = a->value_with_unset_attributes();
+  for (std::size_t key = 0; key < keys.size(); ++key) {
+    if (keys[key] == u'<' || keys[key] == u'>') a->delete_by_key(keys[key] == u'>');
+    else a->type_character(keys[key]);
+    auto* item = dynamic_cast<TypingRichTextStringUndoItem*>(a->current_typing_undo_item());
+    ASSERT_NE(item, nullptr) << what << " key " << key;
+    auto want = start->rich_substr(item->index, item->length);
+    ASSERT_TRUE(item->undo_buf ? want && item->undo_buf->equal(*want, true) : !want)
+        << what << " key " << key << ": " << (item->undo_buf ? shown(*item->undo_buf) : "none");
+  }
+  ASSERT_EQ(a->stack_size(), 1) << what;
+  auto end = a->value_with_unset_attributes();
+  a->undo();
+  ASSERT_TRUE(same_styles(*a->value_with_unset_attributes(), *start)) << what << ": " << shown(*a);
+  a->redo();
+  ASSERT_TRUE(same_styles(*a->value_with_unset_attributes(), *end)) << what << ": " << shown(*a);
+}
+
+// The text has runs that look alike side by side, which a stretch read in two pieces must not join or
+// split differently.
+TEST_F(RichTextAreaTest, TypingRunsReadWhatTheyReplaceFromTheModel) {
+  // After backspacing over typed text and into a paragraph's first character, the next character takes the
+  // style of the text after the run (bold here), not that of the typed text that stood there.
+  check_typing_run(with_bold(u"a\nxB", 3, 4), 3, 3, u"t<<u", "back to a paragraph start");
+  check_typing_run(with_bold(u"ab\ncd", 1, 5), 2, 4, u"x>>\ny<<<<z", "over a newline, both ways");
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1))); };
+    auto v = with_bold(u"abcdefgh\nijklmnop\nqrstuvwx", 3, 12);
+    v->set_attribute(weight, Any("normal"), 5, 7);  // "normal" beside unset: two runs
+    v->set_attribute(weight, bold, 16, 20);
+    v->set_attribute(String("text-underline?"), Any(true), 18, 22);
+    const int n = v->size();
+    const int anchor = pick(n + 1), point = pick(n + 1);
+    std::u16string keys;
+    for (int key = 0; key < 24; ++key) {
+      const int k = pick(5);
+      keys += k == 0 ? u'<' : k == 1 ? u'>' : k == 2 ? u'\n' : static_cast<char16_t>(u'a' + pick(26));
+    }
+    check_typing_run(v, anchor, point, keys, "seed " + std::to_string(seed));
+    h.run_until_idle();
+  }
+}
+
+// The area keeps no copy of its value for undo: while it holds text the previous value is the model's own;
+// an edit that empties it leaves the stretch that edit removed, which is what undo puts back.
+TEST_F(RichTextAreaTest, UndoKeepsNoCopyOfTheValue) {
+  auto a = make<RichTextArea>(kw("value", with_bold(u"abcdef", 2, 4)));
+  a->selected_range().set_point(6);
+  a->select_nothing();
+  a->type_character(u'g');
+  EXPECT_EQ(a->previous_value_for_undo(), a->value_with_unset_attributes());
+  auto before = a->value_with_unset_attributes();
+  a->data_model()->remove(0, 7);  // an outside edit: recorded from its message alone
+  ASSERT_NE(a->previous_value_for_undo(), nullptr);
+  EXPECT_TRUE(a->previous_value_for_undo()->equal(*before, true));
+  a->undo();
+  EXPECT_TRUE(a->value_with_unset_attributes()->equal(*before, true));
+  EXPECT_EQ(shown(*a), "abcd[b]efg");
+  a->data_model()->set_attribute(weight, bold, 4, 99);  // past the end: taken back over the text there is
+  EXPECT_EQ(shown(*a), "abcdefg[b]");
+  a->undo();
+  EXPECT_TRUE(a->value_with_unset_attributes()->equal(*before, true));
+  h.run_until_idle();
+}
+
 }  // namespace
 }  // namespace orvo
