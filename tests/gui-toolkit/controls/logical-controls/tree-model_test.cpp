@@ -223,10 +223,10 @@ TEST(TreeModelTest, VisitingWalkAgreesWithTheWalkAndRefusesChangesUnderIt) {
             }),
             changed);
   EXPECT_EQ(shape(*t.r), "R(a(x) L(y(z)) b)");
-  auto free = node("F", node("f1"), node("f2"));
+  auto loose = node("F", node("f1"), node("f2"));
   std::vector<std::string> seen;
   EXPECT_EQ(test::raised_message([&] {
-              TreeModel::visit_nodes([&](TreeNode& n) { seen.push_back(name_of(&n)); free->remove(1); return false; }, free.get());
+              TreeModel::visit_nodes([&](TreeNode& n) { seen.push_back(name_of(&n)); loose->remove(1); return false; }, loose.get());
             }),
             changed);
   EXPECT_EQ(seen, Lines{"F"});
