@@ -3,7 +3,9 @@
 // expanded and selected sets, doing the same work:
 //   build          top-down, while attached to the model (baseline: nested vectors with reserve(10))
 //   walk           every node through the model (size, get, node-data's text length)
+//   walk_visit     the same through the model's visiting walk (TreeModel::visit_nodes)
 //   walk_display   every node in display order with next_node, all expanded
+//   walk_display_visit   the same through the control's visiting walk (TreeControl::visit_nodes)
 //   expand_all / collapse_all   expand-node / collapse-node of the root with their descendants
 //   select_subtree select-nodes of one top-level subtree (111,111 nodes), all expanded
 // The counter bytes_per_node is the memory of the model (allocator usable sizes, from a counting
@@ -162,6 +164,35 @@ void WalkOrvo(benchmark::State& st) {
   check_nodes(st, nodes);
 }
 
+void WalkVisitOrvo(benchmark::State& st) {
+  Tree t(false);
+  std::size_t nodes = 0, chars = 0;
+  for (auto _ : st) {
+    nodes = chars = 0;
+    TreeModel::visit_nodes([&](TreeNode& n) {
+      ++nodes;
+      chars += n.node_data().get_if<String>()->size();
+      return false;
+    }, t.model->root());
+    --nodes;  // the root, which the other walks do not count
+    benchmark::DoNotOptimize(chars);
+  }
+  check_nodes(st, nodes);
+}
+
+void WalkDisplayVisitOrvo(benchmark::State& st) {
+  Tree t;
+  t.control->expand_node(*t.model->root(), Expand::descendants);
+  std::size_t nodes = 0;
+  for (auto _ : st) {
+    nodes = 0;
+    t.control->visit_nodes([&](TreeNode&) { ++nodes; return false; });
+    --nodes;
+    benchmark::DoNotOptimize(nodes);
+  }
+  check_nodes(st, nodes);
+}
+
 void WalkDisplayOrvo(benchmark::State& st) {
   Tree t;
   t.control->expand_node(*t.model->root(), Expand::descendants);
@@ -244,7 +275,9 @@ const bool registered = [] {
   reg("tree/build/nodes:1111110/orvo+control", [](benchmark::State& st) { BuildOrvo(st, true); });
   reg("tree/walk/nodes:1111110/base", WalkBase);
   reg("tree/walk/nodes:1111110/orvo", WalkOrvo);
+  reg("tree/walk_visit/nodes:1111110/orvo", WalkVisitOrvo);
   reg("tree/walk_display/nodes:1111110/orvo", WalkDisplayOrvo);
+  reg("tree/walk_display_visit/nodes:1111110/orvo", WalkDisplayVisitOrvo);
   reg("tree/expand_all/nodes:1111110/base", [](benchmark::State& st) { ExpandCollapseBase(st, false); });
   reg("tree/expand_all/nodes:1111110/orvo", [](benchmark::State& st) { ExpandCollapseOrvo(st, false); });
   reg("tree/collapse_all/nodes:1111110/base", [](benchmark::State& st) { ExpandCollapseBase(st, true); });

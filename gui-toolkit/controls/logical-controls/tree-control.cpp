@@ -345,7 +345,7 @@ void TreeControl::select_all() {
   TreeNode* hidden = hidden_root();
   TreeNodeSet& sel = selection_->nodes();
   bool grew = false;
-  walk_nodes([&](TreeNode& n) {
+  visit_nodes([&](TreeNode& n) {
     if (&n != hidden) grew |= sel.insert(&n);
     return false;
   });
@@ -473,7 +473,7 @@ TreeNode* TreeControl::node_from_path(const String& path) const {
 
 std::vector<TreeNode*> TreeControl::display_range(TreeNode* a, TreeNode* b, const String& action) const {
   std::vector<TreeNode*> order;
-  walk_nodes([&](TreeNode& n) { order.push_back(&n); return false; });
+  visit_nodes([&](TreeNode& n) { order.push_back(&n); return false; });
   auto index_of = [&](TreeNode* n) {
     for (std::size_t i = 0; i < order.size(); ++i)
       if (order[i] == n) return static_cast<std::ptrdiff_t>(i);

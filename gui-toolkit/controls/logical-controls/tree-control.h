@@ -144,6 +144,13 @@ class TreeControl : public MultiUIControlFrame, public SelectionContext {
   // Pre-order from start (the model's root); the first node proc answers true for, or null. Below a
   // collapsed node the walk descends only with HiddenNodes::enter.
   TreeNode* walk_nodes(const TreeNodeProc& proc, TreeNode* start = nullptr, HiddenNodes hidden = HiddenNodes::skip) const;
+  // The same walk for C++ callers, on the terms of TreeModel::visit_nodes (visit must not change the tree).
+  template <class Visit>
+  TreeNode* visit_nodes(Visit&& visit, TreeNode* start = nullptr, HiddenNodes hidden = HiddenNodes::skip) const {
+    if (!start) start = data_model_ ? data_model_->root() : nullptr;
+    return TreeModel::visit_nodes(std::forward<Visit>(visit), start,
+                                  [&](TreeNode& n) { return hidden == HiddenNodes::enter || is_expanded(n); });
+  }
   TreeNode* next_node(TreeNode& n, HiddenNodes hidden = HiddenNodes::skip) const;
   TreeNode* previous_node(TreeNode& n, HiddenNodes hidden = HiddenNodes::skip) const;
   TreeNode* last_node(HiddenNodes hidden = HiddenNodes::skip) const;

@@ -11,6 +11,19 @@
 
 namespace orvo {
 
+// ---- change counting ----------------------------------------------------------------------------------
+
+namespace {
+// Walks compare it around their callbacks. Changes a lazy computation makes while it builds its children
+// are not counted: it may well build whole subtrees, which no walk is reading yet.
+thread_local std::uint64_t tree_changes = 0;
+thread_local int computing_children = 0;
+}
+
+const std::uint64_t& tree_changes_on_this_thread() noexcept { return tree_changes; }
+
+void tree_changed_during_walk() { error("The tree changed during a walk of its nodes."); }
+
 // ---- TreeModelChange ----------------------------------------------------------------------------------
 
 String TreeModelChange::object_describe() const {
@@ -40,6 +53,7 @@ bool TreeModel::batch_notify() const { return batch_notify_; }
 
 void TreeModel::set_root(Ref<TreeNode> r) {
   if (r == root_) return;
+  ++tree_changes;
   const bool saved = batch_notify_;
   batch_notify_ = true;
   try {
@@ -120,6 +134,7 @@ TreeNode* TreeNode::previous_sibling() {
 
 void TreeNode::notify_change(TreeModelChangeType type) {
   check_writable();
+  if (!computing_children) ++tree_changes;
   if (TreeModel* m = tree_model()) m->note_tree_model_change(make<TreeModelChange>(type, Ref<TreeNode>(this)));
 }
 
@@ -155,6 +170,7 @@ void DefaultTreeNode::init(Args& args) {
 TreeNode* DefaultTreeNode::get(int index) {
   TreeNodes& cs = kids();
   if (index < 0 || index >= static_cast<int>(cs.size())) aref_out_of_bounds(index, static_cast<std::ptrdiff_t>(cs.size()));
+  read_ahead(cs.data(), cs.size(), static_cast<std::size_t>(index));
   return cs[static_cast<std::size_t>(index)].get();
 }
 
@@ -476,7 +492,14 @@ void LazyTreeNode::wrapped_compute_children(bool first) {
   TreeNodes before = children_;
   bool changed = false;
   try {
-    compute_children(children_, first);
+    ++computing_children;
+    try {
+      compute_children(children_, first);
+    } catch (...) {
+      --computing_children;
+      throw;
+    }
+    --computing_children;
     for (auto& c : children_) {
       if (!c) error("Compute-children left a null child in %s.", Ref<TreeNode>(this));
       if (c->parent() && c->parent() != this)

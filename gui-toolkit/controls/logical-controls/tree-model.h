@@ -83,6 +83,17 @@ class TreeModel : public Object, public Observable {
   // Lazy nodes met compute their children.
   virtual TreeNode* walk_nodes(const TreeNodeProc& proc, TreeNode* start);
   TreeNode* walk_nodes(const TreeNodeProc& proc) { return walk_nodes(proc, root()); }
+  // The same walk for C++ callers, at the cost of reading the nodes: visit(TreeNode&) answers true to
+  // stop; enter(TreeNode&), asked after visit, whether to go below the node (a node not entered is not
+  // asked for its children, so a lazy one is not computed). No allocation or reference count per node.
+  // visit and enter must not change a child list (any reported tree change on this thread during the
+  // walk raises "The tree changed during a walk of its nodes.", before the walk reads on).
+  template <class Visit, class Enter>
+  static TreeNode* visit_nodes(Visit&& visit, TreeNode* start, Enter&& enter);
+  template <class Visit>
+  static TreeNode* visit_nodes(Visit&& visit, TreeNode* start) {
+    return visit_nodes(std::forward<Visit>(visit), start, [](TreeNode&) { return true; });
+  }
   bool has_observers() const { return observer_count() > 0; }
 
 private:
@@ -157,13 +168,22 @@ protected:
 private:
   friend class DefaultTreeNode;
   friend class LazyTreeNode;
+  friend class TreeModel;
+  // Set by DefaultTreeNode: the children are its array (children()), so walks read it directly.
+  bool child_array_ = false;
   // Where the node was last seen in its parent's list: find starts there, so a walk over siblings costs
   // one probe per step even after nearby inserts and removals.
   int position_hint_ = 0;
 };
 
 class DefaultTreeNode : public TreeNode {
-  ORVO_MADE_BY_MAKE(DefaultTreeNode)
+  friend struct ::orvo::Construct;
+  friend class TreeModel;
+
+protected:
+  DefaultTreeNode() { child_array_ = true; }
+
+public:
   ~DefaultTreeNode() override;
 
   // Keyword node-data; rest arguments are TreeNodes, adopted without a report.
@@ -197,6 +217,12 @@ class DefaultTreeNode : public TreeNode {
 
   // The children, read-only (computes a lazy node's children).
   const TreeNodes& children() { return kids(); }
+
+  // Starts loading the siblings a walk that has just reached cs[index] will read next. A big tree does
+  // not fit in the cache, and each child is an allocation of its own: without this a walk waits for
+  // memory at every node, with it the loads of several nodes overlap. Reading children in order (walks,
+  // next-sibling, loops over get) is what it serves; another order only wastes a few prefetches.
+  static void read_ahead(const Ref<TreeNode>* cs, std::size_t n, std::size_t index) noexcept;
 
 protected:
   // Every child operation goes through it; a lazy node computes its children here. A subclass that
@@ -249,6 +275,83 @@ private:
   void wrapped_compute_children(bool first);
   bool children_computed_ = false;
 };
+
+// Inlined on purpose: GCC takes a function that only prefetches for one without effect and drops calls
+// to it.
+[[gnu::always_inline]] inline void DefaultTreeNode::read_ahead(const Ref<TreeNode>* cs, std::size_t n,
+                                                               std::size_t index) noexcept {
+  // Eight siblings ahead keeps enough loads in flight to hide the memory's latency. A node's first two
+  // cache lines hold what a walk reads of it (its class, node-data and child list). Its node-data's own
+  // storage is not asked for: finding it means reading the node, which would wait for it here.
+  constexpr std::size_t ahead = 8;
+  std::size_t from = index + ahead, to = index + ahead + 1;
+  if (index == 0) from = 1;
+  if (to > n) to = n;
+  for (std::size_t i = from; i < to; ++i) {
+    const char* p = reinterpret_cast<const char*>(cs[i].get());
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+  }
+}
+
+// Raises the error of a walk whose tree changed under it.
+[[noreturn]] void tree_changed_during_walk();
+// How many tree changes this thread has reported (walks compare it before and after their callbacks).
+const std::uint64_t& tree_changes_on_this_thread() noexcept;
+
+template <class Visit, class Enter>
+TreeNode* TreeModel::visit_nodes(Visit&& visit, TreeNode* start, Enter&& enter) {
+  if (!start) return nullptr;
+  const std::uint64_t& changes = tree_changes_on_this_thread();
+  const std::uint64_t at_start = changes;
+  // One frame per level entered: its node, the child array when the node has one (else its size and
+  // get are asked), and the next child to visit.
+  struct Frame {
+    TreeNode* node;
+    const Ref<TreeNode>* kids;
+    std::size_t size, next;
+  };
+  std::vector<Frame> stack;
+  TreeNode* n = start;
+  for (;;) {
+    if (visit(*n)) return n;
+    if (changes != at_start) tree_changed_during_walk();
+    if (enter(*n)) {
+      // Reading the children may run a lazy computation, or a subclass's own size.
+      if (n->child_array_ && !static_cast<DefaultTreeNode*>(n)->computes_children_) {
+        const TreeNodes& cs = static_cast<DefaultTreeNode*>(n)->children_;
+        if (!cs.empty()) stack.push_back({n, cs.data(), cs.size(), 0});
+      } else {
+        const Ref<TreeNode>* kids = nullptr;
+        std::size_t size;
+        if (n->child_array_) {
+          const TreeNodes& cs = static_cast<DefaultTreeNode*>(n)->children();
+          kids = cs.data();
+          size = cs.size();
+        } else {
+          size = static_cast<std::size_t>(n->size());
+        }
+        if (changes != at_start) tree_changed_during_walk();
+        if (size) stack.push_back({n, kids, size, 0});
+      }
+    }
+    for (;;) {
+      if (stack.empty()) return nullptr;
+      Frame& top = stack.back();
+      if (top.next < top.size) {
+        const std::size_t i = top.next++;
+        if (top.kids) {
+          DefaultTreeNode::read_ahead(top.kids, top.size, i);
+          n = top.kids[i].get();
+        } else {
+          n = top.node->get(static_cast<int>(i));
+        }
+        break;
+      }
+      stack.pop_back();
+    }
+  }
+}
 
 template <class... A>
 Ref<TreeNode> TreeNode::default_(A&&... a) {

@@ -513,6 +513,9 @@ void check_control(TreeControl& t, const char* which, int step) {
   std::vector<TreeNode*> walked;
   t.walk_nodes([&](TreeNode& n) { walked.push_back(&n); return false; });
   ASSERT_EQ(walked, expected);
+  walked.clear();
+  t.visit_nodes([&](TreeNode& n) { walked.push_back(&n); return false; });
+  ASSERT_EQ(walked, expected);
   if (!expected.empty()) {
     std::vector<TreeNode*> stepped{m->root()};
     while (TreeNode* n = t.next_node(*stepped.back())) stepped.push_back(n);

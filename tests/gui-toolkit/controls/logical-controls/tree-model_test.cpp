@@ -192,6 +192,46 @@ TEST(TreeModelTest, SiblingsWalkAndNesting) {
             "Cannot convert a value of type int to TreeNode");
 }
 
+TEST(TreeModelTest, VisitingWalkAgreesWithTheWalkAndRefusesChangesUnderIt) {
+  // R(a(x) L b c), L lazy: its computation builds a subtree of its own, which is no change under the walk.
+  Tree t;
+  auto l = lazy("L", [](TreeNodes& c, bool) {
+    auto y = node("y");
+    y->append(node("z"));
+    c = {y};
+  });
+  t.r->insert(l, 1);
+  auto names = [](auto&& walk) {
+    std::vector<std::string> seen;
+    walk([&](TreeNode& n) { seen.push_back(name_of(&n)); return false; });
+    return seen;
+  };
+  // Not entering L leaves it uncomputed.
+  EXPECT_EQ(names([&](auto&& f) { TreeModel::visit_nodes(f, t.r.get(), [&](TreeNode& n) { return &n != l.get(); }); }),
+            (Lines{"R", "a", "x", "L", "b", "c"}));
+  EXPECT_EQ(l->runs, 0);
+  const Lines all{"R", "a", "x", "L", "y", "z", "b", "c"};
+  EXPECT_EQ(names([&](auto&& f) { TreeModel::visit_nodes(f, t.r.get()); }), all);
+  EXPECT_EQ(names([&](auto&& f) { t.model->walk_nodes(f); }), all);
+  EXPECT_EQ(TreeModel::visit_nodes([](TreeNode& n) { return name_of(&n) == "y"; }, t.r.get()), l->get(0));
+  EXPECT_EQ(TreeModel::visit_nodes([](TreeNode&) { return true; }, nullptr), nullptr);
+
+  // A visitor that changes the tree is stopped before the walk reads on, also for a tree outside any model.
+  const char* changed = "The tree changed during a walk of its nodes.";
+  EXPECT_EQ(test::raised_message([&] {
+              TreeModel::visit_nodes([&](TreeNode& n) { if (&n == t.a.get()) t.r->remove(3); return false; }, t.r.get());
+            }),
+            changed);
+  EXPECT_EQ(shape(*t.r), "R(a(x) L(y(z)) b)");
+  auto loose = node("F", node("f1"), node("f2"));
+  std::vector<std::string> seen;
+  EXPECT_EQ(test::raised_message([&] {
+              TreeModel::visit_nodes([&](TreeNode& n) { seen.push_back(name_of(&n)); loose->remove(1); return false; }, loose.get());
+            }),
+            changed);
+  EXPECT_EQ(seen, Lines{"F"});
+}
+
 // ---- lazy nodes -----------------------------------------------------------------------------------------
 
 TEST(LazyTreeNodeTest, FirstAccessComputesWithoutReportRefreshReportsChangesOnly) {
