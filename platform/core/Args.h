@@ -88,7 +88,13 @@ Ref<T> make_with(Args args) {
 }
 template <class T, class... A>
 Ref<T> make(A&&... a) {
-  if constexpr (sizeof...(A) > 0 && !(detail::is_keyword_or_args<A> || ...) && Construct::can<T, A...>) {
+  if constexpr (sizeof...(A) == 0) {
+    // The common case of events and messages: no arguments to collect or to hand on.
+    Ref<T> obj = Construct::create<T>();
+    Args none;
+    obj->init(none);
+    return obj;
+  } else if constexpr (!(detail::is_keyword_or_args<A> || ...) && Construct::can<T, A...>) {
     Ref<T> obj = Construct::create<T>(std::forward<A>(a)...);
     Args none;
     obj->init(none);

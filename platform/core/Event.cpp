@@ -4,6 +4,81 @@
 
 namespace orvo {
 
+namespace {
+
+// Freed event memory by size (in steps of 16 bytes up to 128), kept per thread for the next events of
+// that size. The lists are plain data, constant-initialized, so events freed while the thread's other
+// objects are destroyed at its exit still find them; once the thread's own cleanup has run (gone), memory
+// goes straight back to the heap. Under AddressSanitizer the heap is used throughout, so that a stale
+// event is still caught.
+struct EventMemory {
+  static constexpr std::size_t step = 16, classes = 8, kept_per_class = 8192;
+  struct Block { Block* next; };
+  Block* free[classes];
+  std::uint32_t count[classes];
+  bool cleanup_registered, gone;
+};
+constinit thread_local EventMemory event_memory{};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool keep_event_memory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool keep_event_memory = false;
+#else
+constexpr bool keep_event_memory = true;
+#endif
+#else
+constexpr bool keep_event_memory = true;
+#endif
+
+struct EventMemoryCleanup {
+  ~EventMemoryCleanup() {
+    EventMemory& m = event_memory;
+    m.gone = true;
+    for (std::size_t c = 0; c < EventMemory::classes; ++c)
+      while (EventMemory::Block* b = m.free[c]) {
+        m.free[c] = b->next;
+        ::operator delete(b);
+      }
+  }
+};
+
+std::size_t size_class(std::size_t n) { return (n + EventMemory::step - 1) / EventMemory::step - 1; }
+
+}  // namespace
+
+void* Event::operator new(std::size_t n) {
+  const std::size_t c = size_class(n);
+  if (!keep_event_memory || c >= EventMemory::classes) return ::operator new(n);
+  EventMemory& m = event_memory;
+  if (EventMemory::Block* b = m.free[c]) {
+    m.free[c] = b->next;
+    --m.count[c];
+    return b;
+  }
+  return ::operator new((c + 1) * EventMemory::step);
+}
+
+void Event::operator delete(void* p, std::size_t n) noexcept {
+  const std::size_t c = size_class(n);
+  EventMemory& m = event_memory;
+  if (!keep_event_memory || c >= EventMemory::classes || m.gone || m.count[c] >= EventMemory::kept_per_class) {
+    ::operator delete(p);
+    return;
+  }
+  if (!m.cleanup_registered) {
+    // The first memory the thread keeps: the cleanup that gives it back at the thread's exit.
+    thread_local EventMemoryCleanup cleanup;
+    (void)cleanup;
+    m.cleanup_registered = true;
+  }
+  auto* b = static_cast<EventMemory::Block*>(p);
+  b->next = m.free[c];
+  m.free[c] = b;
+  ++m.count[c];
+}
+
 void Event::dispatch(EventTarget& target) { target.on_event(*this); }
 
 EventTarget::HandlerId EventTarget::add_event_handler(Handler h, const std::type_info* event_class) {
@@ -83,17 +158,30 @@ EventQueue& EventQueue::current() {
   return queue;
 }
 
-void EventQueue::enqueue(Ref<EventTarget> target, Ref<Event> event) {
-  pending_.push_back({std::move(target), std::move(event)});
-}
-
 bool EventQueue::dispatch_one() {
-  if (pending_.empty()) return false;
-  Pending p = std::move(pending_.front());
-  pending_.pop_front();
+  if (empty()) return false;
+  Pending p = std::move(pending_[head_++]);
+  if (head_ == pending_.size()) {
+    pending_.clear();
+    head_ = 0;
+  } else if (head_ >= 64 && head_ * 2 >= pending_.size()) {
+    // A queue that never runs dry drops its delivered half now and then: each entry moves at most once
+    // per halving, so the cost stays constant per event.
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  }
   if (observer_) observer_(*p.target, *p.event);
   p.target->deliver(*p.event);  // p keeps both alive
   return true;
+}
+
+void EventQueue::clear() {
+  // Moved out first: releasing an event or a target may run a destructor that queues again.
+  std::vector<Pending> gone;
+  gone.swap(pending_);
+  head_ = 0;
+  gone.clear();
+  if (pending_.empty()) pending_.swap(gone);  // keep the room
 }
 
 std::size_t EventQueue::run_until_idle() {

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <typeinfo>
 #include <vector>
 
@@ -23,6 +23,11 @@ class EventTarget;
 
 class Event : public Object {
 public:
+  // Events are small, made by the thousand and mostly gone soon after delivery: their memory is kept by
+  // the thread that frees them and handed out again (Event.cpp), so a burst costs no trips to malloc.
+  static void* operator new(std::size_t n);
+  static void operator delete(void* p, std::size_t n) noexcept;
+
   bool consumed() const noexcept { return consumed_; }
   // Virtual: an event that wraps another consumes both.
   virtual void consume() noexcept { consumed_ = true; }
@@ -45,10 +50,18 @@ public:
   // class; null leaves it unnamed.
   HandlerId add_event_handler(Handler h, const std::type_info* event_class = nullptr);
   // A handler that only hears events of class E (or a subclass).
+  // The answer of the class test is kept for the last class of event heard, so that a handler hearing one
+  // kind of event over and over casts once.
   template <class E, class F>
   HandlerId on(F fn) {
-    return add_event_handler([fn = std::move(fn)](Event& e) {
-      if (auto* typed = dynamic_cast<E*>(&e)) fn(*typed);
+    return add_event_handler([fn = std::move(fn), seen = static_cast<const std::type_info*>(nullptr),
+                              hears = false](Event& e) mutable {
+      const std::type_info& cls = typeid(e);
+      if (&cls != seen) {
+        hears = dynamic_cast<E*>(&e) != nullptr;
+        seen = &cls;
+      }
+      if (hears) fn(static_cast<E&>(e));
     }, &typeid(E));
   }
   void remove_event_handler(HandlerId id);
@@ -69,6 +82,15 @@ public:
   // The fallback of Event::dispatch for events without a method of their own.
   virtual void on_event(Event& e) {}
 
+  // A mark a package gives the targets that have its event methods (the GUI base marks its visuals), so
+  // that an event's dispatch finds them with one compare instead of a cast through the target's class
+  // tree, which is costly for the deep, multiply inherited classes of controls. 0 is a plain target.
+  std::uint8_t method_family() const noexcept { return method_family_; }
+
+protected:
+  // Set by the constructor of the class that defines the methods; subclasses inherit it.
+  void set_method_family(std::uint8_t f) noexcept { method_family_ = f; }
+
 private:
   friend class EventQueue;
   // A removed entry keeps its place and its handler (marked removed) while a delivery runs, and is
@@ -87,6 +109,7 @@ private:
   HandlerId next_id_ = 1;
   int delivering_ = 0;
   bool removed_during_delivery_ = false;
+  std::uint8_t method_family_ = 0;
 };
 
 class EventQueue {
@@ -97,21 +120,25 @@ public:
   // The queue of the calling thread.
   static EventQueue& current();
 
-  void enqueue(Ref<EventTarget> target, Ref<Event> event);
+  void enqueue(Ref<EventTarget> target, Ref<Event> event) { pending_.push_back({std::move(target), std::move(event)}); }
   // Delivers the oldest pending event; false when there was none.
   bool dispatch_one();
   // Delivers until the queue is empty, including events queued meanwhile; answers how many.
   std::size_t run_until_idle();
-  std::size_t size() const noexcept { return pending_.size(); }
-  bool empty() const noexcept { return pending_.empty(); }
-  const std::deque<Pending>& pending() const noexcept { return pending_; }
-  void clear() { pending_.clear(); }
+  std::size_t size() const noexcept { return pending_.size() - head_; }
+  bool empty() const noexcept { return head_ == pending_.size(); }
+  // The pending events, oldest first; valid until the queue next changes.
+  std::span<const Pending> pending() const noexcept { return {pending_.data() + head_, size()}; }
+  void clear();
   // Told of every delivery from the queue, before the handlers (the test recorder).
   void set_delivery_observer(DeliveryObserver fn) { observer_ = std::move(fn); }
   const DeliveryObserver& delivery_observer() const noexcept { return observer_; }
 
 private:
-  std::deque<Pending> pending_;
+  // The entries before head_ were delivered (and emptied). The vector keeps its room when the queue runs
+  // dry, so queueing allocates nothing once the queue has grown to the usual burst.
+  std::vector<Pending> pending_;
+  std::size_t head_ = 0;
   DeliveryObserver observer_;
 };
 

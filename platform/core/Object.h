@@ -38,12 +38,23 @@ public:
   virtual std::size_t hash() const { return std::hash<const void*>{}(this); }
 
   void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // The holder of the only reference needs no atomic decrement: no other thread holds one to add to the
+  // count meanwhile. The acquire load sees the writes of every thread that released its reference before.
   void release() const noexcept {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete this;
   }
   long ref_count() const noexcept { return refs_.load(std::memory_order_relaxed); }
 
 private:
+  friend struct Construct;
+  // The first reference of an object just built, which no other thread can see yet: a plain store, unless
+  // the constructor already handed out references of its own.
+  void retain_first() const noexcept {
+    if (refs_.load(std::memory_order_relaxed) == 0) refs_.store(1, std::memory_order_relaxed);
+    else retain();
+  }
+
   mutable std::atomic<long> refs_{0};
 };
 
@@ -69,6 +80,12 @@ public:
   explicit operator bool() const noexcept { return p_ != nullptr; }
   // Gives up ownership without releasing; the caller takes over the count.
   T* leak() noexcept { return std::exchange(p_, nullptr); }
+  // Takes over a count the caller holds (the inverse of leak).
+  static Ref adopt(T* p) noexcept {
+    Ref r;
+    r.p_ = p;
+    return r;
+  }
 
   friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.p_ == b.p_; }
   friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
@@ -84,7 +101,11 @@ struct Construct {
   template <class T, class... A>
   static constexpr bool can = requires(A&&... a) { new T(std::forward<A>(a)...); };
   template <class T, class... A>
-  static Ref<T> create(A&&... a) { return Ref<T>(new T(std::forward<A>(a)...)); }
+  static Ref<T> create(A&&... a) {
+    T* p = new T(std::forward<A>(a)...);
+    static_cast<const Object*>(p)->retain_first();
+    return Ref<T>::adopt(p);
+  }
 };
 
 template <class T, class U>

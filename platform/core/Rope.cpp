@@ -17,6 +17,9 @@ constexpr std::uint32_t min_capacity = 16;
 struct Rope::Node {
   Inner* parent = nullptr;
   bool is_leaf;
+  // The node's index among its parent's children, kept by Inner::place and take_out, so that an edit
+  // corrects the sizes on its way up without searching each level.
+  std::uint8_t slot = 0;
   explicit Node(bool leaf) : is_leaf(leaf) {}
 };
 
@@ -85,10 +88,9 @@ struct Rope::Inner : Node {
   Node* kids[fanout];
 
   Inner() : Node(false) {}
-  int index_of(const Node* k) const {
-    for (int i = 0; i < n; ++i)
-      if (kids[i] == k) return i;
-    return -1;
+  int index_of(const Node* k) const { return k->slot; }
+  void renumber_from(int at) {
+    for (int i = at; i < n; ++i) kids[i]->slot = static_cast<std::uint8_t>(i);
   }
   std::size_t total() const {
     std::size_t t = 0;
@@ -102,11 +104,13 @@ struct Rope::Inner : Node {
     sizes[at] = size;
     kid->parent = this;
     ++n;
+    renumber_from(at);
   }
   void take_out(int at) {
     std::memmove(kids + at, kids + at + 1, (n - at - 1) * sizeof(Node*));
     std::memmove(sizes + at, sizes + at + 1, (n - at - 1) * sizeof(std::size_t));
     --n;
+    renumber_from(at);
   }
 };
 
@@ -313,10 +317,7 @@ bool Rope::operator==(const Rope& other) const {
 // ---- Editing --------------------------------------------------------------------------------------------
 
 void Rope::add_size(Node* from, std::ptrdiff_t delta) noexcept {
-  for (Node* n = from; n->parent; n = n->parent) {
-    Inner* p = n->parent;
-    p->sizes[p->index_of(n)] += delta;
-  }
+  for (Node* n = from; n->parent; n = n->parent) n->parent->sizes[n->slot] += delta;
   size_ += delta;
 }
 
@@ -532,6 +533,7 @@ bool Rope::check() const {
     // The subtree's size, or SIZE_MAX when a rule is broken. depth: leaves must all be at one depth.
     static std::size_t size(const Node* n, const Inner* parent, int depth, int& leaf_depth, bool multi) {
       if (n->parent != parent) return SIZE_MAX;
+      if (parent && (n->slot >= parent->n || parent->kids[n->slot] != n)) return SIZE_MAX;
       if (n->is_leaf) {
         auto* l = static_cast<const Leaf*>(n);
         if (l->gs > l->ge || l->ge > l->cap || l->size() > Rope::max_chunk) return SIZE_MAX;

@@ -72,6 +72,10 @@ extern const OptionKey& text_selectable;                  // "text-selectable?",
 
 class Visual : public OptionList {
 public:
+  // Marks the target, so that the GUI events find the methods below without a cast (GuiEvents.cpp).
+  static constexpr std::uint8_t event_methods = 1;
+  Visual() { set_method_family(event_methods); }
+
   // --- event handler methods: the class's own handling, run after the attached handlers
   virtual void on_action(Action& e) {}
   virtual void on_value_changed(ValueChanged& e) {}

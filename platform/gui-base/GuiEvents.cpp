@@ -6,11 +6,16 @@
 
 namespace orvo {
 
-#define ORVO_DISPATCH(Name, method)                                   \
-  void Name::dispatch(EventTarget& target) {                          \
-    if (auto* v = dynamic_cast<Visual*>(&target)) v->method(*this);   \
-    else target.on_event(*this);                                      \
-  }                                                                   \
+// A target marked by Visual's constructor is a Visual: EventTarget, OptionList and Visual form a chain of
+// single inheritance, so the static cast is exact and costs nothing, where a dynamic cast would walk the
+// control's whole class tree on every delivery.
+#define ORVO_DISPATCH(Name, method)                                        \
+  void Name::dispatch(EventTarget& target) {                               \
+    if (target.method_family() == Visual::event_methods)                   \
+      static_cast<Visual&>(target).method(*this);                          \
+    else                                                                   \
+      target.on_event(*this);                                              \
+  }                                                                        \
   ORVO_CLASS(Name);
 
 ORVO_DISPATCH(Action, on_action)

@@ -11,7 +11,7 @@ namespace {
 // observer may change a model while hearing another), so they form a stack through `outer`. Observers and
 // observables are used on one thread, so the stack of the destroying thread is the one that matters.
 struct Delivery {
-  static constexpr std::size_t inline_size = 8;
+  static constexpr std::size_t inline_size = 32;
   Observable* from;
   Observer** targets;
   std::size_t count;
@@ -43,7 +43,8 @@ void Observable::remove_observer(Observer* o) {
 void Observable::notify_observers(const Any& message) {
   const std::size_t n = observers_.size();
   if (n == 0) return;
-  // The snapshot lives on the stack for the usual few observers.
+  // The snapshot lives on the stack for up to a few dozen observers (a long text has a range per mark,
+  // and every keystroke reaches them all).
   Observer* inline_targets[Delivery::inline_size];
   std::unique_ptr<Observer*[]> heap_targets;
   Observer** targets = inline_targets;

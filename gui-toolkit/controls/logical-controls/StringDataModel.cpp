@@ -110,7 +110,9 @@ void StringDataModelRange::handle_observer_message(Observable&, const Any& messa
   const int before = size();
   // In 64 bits: a plain range may hold any int, and the sums must not overflow.
   using Wide = long long;
+  // An edit after both positions moves neither (every range of a long text hears every keystroke).
   if (auto* m = message_as<StringSpliceMessage>(message)) {
+    if (m->index > std::max(point_, anchor_)) return;
     const Wide i = m->index, len = m->length, n = model_->size();
     auto follow = [&](int& p) {
       if (i <= p) p = static_cast<int>(std::min(p + len, n));
@@ -118,6 +120,7 @@ void StringDataModelRange::handle_observer_message(Observable&, const Any& messa
     follow(point_);
     follow(anchor_);
   } else if (auto* m = message_as<StringRemoveMessage>(message)) {
+    if (m->index >= std::max(point_, anchor_)) return;
     const Wide i = m->index, len = m->length;
     auto follow = [&](int& p) {
       if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, Wide(0)) : i);

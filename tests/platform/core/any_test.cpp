@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Core.h"
 
@@ -185,4 +187,50 @@ TEST(ProcessGlobals, OnePerProcessUntilReset) {
   EXPECT_EQ(process_globals<G>().n, 5);
   reset_process_globals_for_testing();
   EXPECT_EQ(process_globals<G>().n, 0);
+}
+
+namespace refs_test {
+int alive = 0;
+std::vector<Ref<Object>>* registry = nullptr;
+struct Registered : Object {
+  Registered() {
+    ++alive;
+    registry->push_back(Ref<Object>(this));
+  }
+  ~Registered() override { --alive; }
+};
+struct Counted : Object {
+  ~Counted() override { --alive; }
+};
+}  // namespace refs_test
+
+TEST(Ref, CountsAcrossThreadsAndFromConstructorsThatHandOutReferences) {
+  // A constructor that keeps a reference to the object it builds: make's own reference comes on top.
+  std::vector<Ref<Object>> registry;
+  refs_test::registry = &registry;
+  int& alive = refs_test::alive;
+  using refs_test::Registered;
+  {
+    auto r = make<Registered>();
+    EXPECT_EQ(r->ref_count(), 2);
+  }
+  EXPECT_EQ(alive, 1);  // the registry still holds it
+  registry.clear();
+  EXPECT_EQ(alive, 0);
+
+  // Copies made and dropped on several threads at once; the last one, wherever it is, deletes.
+  using refs_test::Counted;
+  ++alive;
+  auto shared = make<Counted>();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([copy = shared]() mutable {
+      for (int i = 0; i < 10000; ++i) {
+        Ref<Counted> extra = copy;
+        EXPECT_TRUE(extra);
+      }
+    });
+  shared = nullptr;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(alive, 0);
 }

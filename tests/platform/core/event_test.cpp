@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/core/Core.h"
 #include "platform/testing/Harness.h"
 
@@ -107,4 +109,109 @@ TEST(EventRecorder, RecordersNest) {
   a->enqueue_event(make<Ping>());
   h.run_until_idle();
   EXPECT_EQ(outer.count("Ping"), 2u);  // heard through the inner one, and again after it went
+}
+
+TEST(EventTarget, ATypedHandlerTellsEachClassApartWhenTheyAlternate) {
+  test::Harness h;
+  struct Pong : Event {};
+  struct LoudPing : Ping {};
+  std::vector<std::string> log;
+  auto a = target(log, "a");
+  int pings = 0;
+  a->on<Ping>([&](Ping&) { ++pings; });
+  // The handler's answer for one class must not be taken for the next one.
+  for (Ref<Event> e : {Ref<Event>(make<Ping>()), Ref<Event>(make<Pong>()), Ref<Event>(make<LoudPing>()),
+                       Ref<Event>(make<Pong>()), Ref<Event>(make<Pong>()), Ref<Event>(make<Ping>())})
+    a->handle_event(*e);
+  EXPECT_EQ(pings, 3);
+}
+
+TEST(EventQueue, AQueueThatNeverRunsDryKeepsItsOrder) {
+  test::Harness h;
+  struct Numbered : Event {
+    int n = 0;
+  };
+  std::vector<int> heard;
+  auto a = make<EventTarget>();
+  int next = 0;
+  auto queue = [&] {
+    auto e = make<Numbered>();
+    e->n = next++;
+    a->enqueue_event(e);
+  };
+  // Each delivery queues two more until 1,000 were queued: the queue grows while its head is delivered.
+  a->on<Numbered>([&](Numbered& e) {
+    heard.push_back(e.n);
+    if (next < 1000) queue();
+    if (next < 1000) queue();
+    if (e.n == 300) {
+      auto pending = EventQueue::current().pending();
+      ASSERT_FALSE(pending.empty());
+      EXPECT_EQ(static_cast<Numbered&>(*pending.front().event).n, 301);
+      EXPECT_EQ(static_cast<Numbered&>(*pending.back().event).n, next - 1);
+    }
+  });
+  queue();
+  EXPECT_EQ(h.run_until_idle(), 1000u);
+  ASSERT_EQ(heard.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(heard[i], i);
+  EXPECT_TRUE(EventQueue::current().empty());
+}
+
+TEST(EventQueue, ClearingDropsEveryPendingEvent) {
+  test::Harness h;
+  std::vector<std::string> log;
+  auto a = target(log, "a");
+  auto kept = make<Ping>();
+  for (int i = 0; i < 3; ++i) a->enqueue_event(kept);
+  a->enqueue_event(make<Ping>());
+  EXPECT_EQ(kept->ref_count(), 4);
+  EventQueue::current().clear();
+  EXPECT_TRUE(EventQueue::current().empty());
+  EXPECT_EQ(kept->ref_count(), 1);
+  a->enqueue_event(make<Ping>());
+  EXPECT_EQ(h.run_until_idle(), 1u);
+  EXPECT_EQ(log, std::vector<std::string>{"a:class"});
+}
+
+TEST(Event, MemoryUsedAgainStartsAsANewEvent) {
+  // Events of several sizes made and dropped in bursts, on two threads: every new one starts with its
+  // fields at their first values, whatever memory it was given.
+  struct Small : Event {};
+  struct Wide : Event {
+    long fields[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  };
+  struct Huge : Event {
+    char bytes[300] = {};
+  };
+  auto burst = [] {
+    for (int round = 0; round < 3; ++round) {
+      std::vector<Ref<Event>> held;
+      for (int i = 0; i < 500; ++i) {
+        auto w = make<Wide>();
+        EXPECT_EQ(w->fields[8], 9);
+        EXPECT_FALSE(w->consumed());
+        w->fields[8] = -1;
+        w->consume();
+        held.push_back(w);
+        auto s = make<Small>();
+        EXPECT_FALSE(s->consumed());
+        s->consume();
+        held.push_back(s);
+        auto g = make<Huge>();
+        EXPECT_EQ(g->bytes[299], 0);
+        g->bytes[299] = 1;
+        held.push_back(g);
+      }
+    }
+  };
+  burst();
+  std::thread other(burst);
+  other.join();
+  // Made here, dropped by a thread that ends right after.
+  std::vector<Ref<Event>> handed;
+  for (int i = 0; i < 100; ++i) handed.push_back(make<Wide>());
+  std::thread dropper([v = std::move(handed)]() mutable { v.clear(); });
+  dropper.join();
+  burst();
 }

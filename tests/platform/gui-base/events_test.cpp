@@ -44,6 +44,30 @@ TEST_F(EventsTest, QueuedEventsAreDeliveredLaterInFifoOrderAcrossTargets) {
   EXPECT_EQ(rec.classes(b.get()), std::vector<std::string>{"ValueChanged"});
 }
 
+TEST_F(EventsTest, EveryVisualGetsItsMethodsAndOtherTargetsTheFallback) {
+  // A control's class has several bases beside the visual one; a plain target has none of the methods.
+  struct Watcher {
+    virtual ~Watcher() = default;
+    int seen = 0;
+  };
+  struct Control : Watcher, Target {};
+  struct Plain : EventTarget {
+    std::vector<std::string>* log = nullptr;
+    void on_event(Event&) override { log->push_back("plain:fallback"); }
+  };
+  auto c = make<Control>();
+  c->log = &log;
+  c->name = "c";
+  auto p = make<Plain>();
+  p->log = &log;
+  c->queue_event<ValueChanged>();
+  p->queue_event<ValueChanged>();
+  c->queue_event<Action>();
+  p->queue_event<Action>();
+  h.run_until_idle();
+  EXPECT_EQ(log, (std::vector<std::string>{"c:changed", "plain:fallback", "c:method:fresh", "plain:fallback"}));
+}
+
 TEST_F(EventsTest, AttachedHandlersRunBeforeTheClassMethodAndAllOfThemRun) {
   auto a = make_target("a");
   a->add_event_handler([&](Event& e) { log.push_back("first"); e.consume(); });
