@@ -13,107 +13,34 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/grid/sqlite_bench_table.h"
 #include "platform/control-base/RecordSetDisplay.h"
 #include "platform/data-access/MemoryRecordSet.h"
 #include "platform/data-access/SqliteRecordSet.h"
 
 using namespace orvo;
+using namespace orvo::bench;
 
 namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kCopied = 100000;
 
-// Row id (1-based) -> its original values.
-int a_of(int id) { return static_cast<int>((static_cast<std::uint64_t>(id) * 2654435761u) % 1000000); }
-int b_of(int id) { return id % 100; }
-std::string name_of(int id) { return "name" + std::to_string(id); }
-double score_of(int id) { return (id % 1000) / 8.0; }
-std::string note_of(int id) { return "note " + std::to_string((id * 31) % 9973); }
-
 std::string dir() {
-  static std::string d = [] {
-    std::string p = (std::filesystem::temp_directory_path() / "orvo-sqlite-bench-XXXXXX").string();
-    return std::string(mkdtemp(p.data()));
-  }();
+  static std::string d = make_temp_dir("orvo-sqlite-bench");
   return d;
 }
 
 const std::string& source_file() {
   static std::string path = [] {
     std::string p = dir() + "/source.db";
-    sqlite3* db = nullptr;
-    sqlite3_open(p.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = DELETE; CREATE TABLE t(id INTEGER PRIMARY KEY, a INTEGER, b INTEGER, "
-                     "name TEXT, score REAL, note TEXT); BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, &s, nullptr);
-    for (int id = 1; id <= kRows; ++id) {
-      std::string name = name_of(id), note = note_of(id);
-      sqlite3_bind_int(s, 1, id);
-      sqlite3_bind_int(s, 2, a_of(id));
-      sqlite3_bind_int(s, 3, b_of(id));
-      sqlite3_bind_text(s, 4, name.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(s, 5, score_of(id));
-      sqlite3_bind_text(s, 6, note.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(s);
-      sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    fill_table(p, kRows);
     return p;
   }();
   return path;
 }
 
-double peak_mb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
-
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-struct Stopwatch {
-  std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
-  double lap() {
-    auto now = std::chrono::steady_clock::now();
-    double ms = std::chrono::duration<double, std::milli>(now - t).count();
-    t = now;
-    return ms;
-  }
-};
-
-Ref<RecordSet> open_sqlite(const std::string& path) {
-  return make<SqliteRecordSet>(kw("database", String(path)), kw("table", "t"));
-}
-
-// What an application without the SQLite set does: read every row into memory.
-Ref<RecordSet> open_memory(const std::string& path) {
-  auto set = make<MemoryRecordSet>(make<RecordField>("id", make<StandardIntDomain>()),
-                                   make<RecordField>("a", make<StandardIntDomain>()),
-                                   make<RecordField>("b", make<StandardIntDomain>()),
-                                   make<RecordField>("name", make<StandardStringDomain>()),
-                                   make<RecordField>("score", make<StandardDoubleDomain>()),
-                                   make<RecordField>("note", make<StandardStringDomain>()));
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id, a, b, name, score, note FROM t ORDER BY id", -1, &s, nullptr);
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    set->append({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2),
-                 String(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))), sqlite3_column_double(s, 4),
-                 String(reinterpret_cast<const char*>(sqlite3_column_text(s, 5)))});
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return set;
-}
-
-const char* kPasted[] = {"name", "score", "note"};
 
 // The grid's steps over a view of set; answers the edits made, by row id: field name -> new text.
 std::unordered_map<int, std::vector<String>> run_steps(benchmark::State& state, RecordSet& set, Stopwatch& w) {
