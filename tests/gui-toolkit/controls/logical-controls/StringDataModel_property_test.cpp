@@ -186,9 +186,10 @@ TEST(StringDataModelProperty, MovesOverManyChunksMatchMovesOverOne) {
     move(*r);
     move(*s);
     // Away from the stretch's own ends, both agree.
-    if (p - base > 200 && end - p > 200 && r->start() - base > 0 && r->end() < end && ++compared)
+    if (p - base > 200 && end - p > 200 && r->start() - base > 0 && r->end() < end && ++compared) {
       ASSERT_EQ(std::make_pair(r->anchor() - base, r->point() - base), std::make_pair(s->anchor(), s->point()))
           << "trial " << trial << " at " << p;
+    }
   }
   EXPECT_GT(compared, 200);
 }
