@@ -612,6 +612,18 @@ void SqliteRecordSet::write(SqliteRecord& r, int field_index, const Any& value) 
   announce(make<RecordModified>(static_cast<int>(r.index_), held));
 }
 
+// One DELETE of the row keyed `key`; a row that is no longer there raises with the transaction kept.
+void SqliteRecordSet::delete_row(std::int64_t key, bool& kept) {
+  delete_.bind_int64(1, key);
+  step_write(delete_, kept);
+  bool gone = sqlite3_changes(db_.handle()) > 0;
+  delete_.reset();
+  if (!gone) {
+    kept = true;
+    raise<DataException>("The record is no longer in the database.");
+  }
+}
+
 void SqliteRecordSet::remove(SqliteRecord& r) {
   check_modifiable();
   Ref<SqliteRecord> held(&r);
@@ -619,14 +631,7 @@ void SqliteRecordSet::remove(SqliteRecord& r) {
   bool kept = false;
   try {
     begin_write();
-    delete_.bind_int64(1, r.key_);
-    step_write(delete_, kept);
-    bool gone = sqlite3_changes(db_.handle()) > 0;
-    delete_.reset();
-    if (!gone) {
-      kept = true;
-      raise<DataException>("The record is no longer in the database.");
-    }
+    delete_row(r.key_, kept);
     finish_write();
   } catch (...) {
     delete_.reset();
@@ -662,14 +667,7 @@ void SqliteRecordSet::delete_records(const std::vector<Ref<Record>>& records) {
   begin_write();
   for (; done < doomed.size(); ++done) {
     try {
-      delete_.bind_int64(1, doomed[done]->key_);
-      step_write(delete_, kept);
-      bool gone = sqlite3_changes(db_.handle()) > 0;
-      delete_.reset();
-      if (!gone) {
-        kept = true;
-        raise<DataException>("The record is no longer in the database.");
-      }
+      delete_row(doomed[done]->key_, kept);
     } catch (const DataException& e) {
       delete_.reset();
       failure = e;

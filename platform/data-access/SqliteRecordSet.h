@@ -166,6 +166,7 @@ private:
   // Steps a writing statement; on failure, kept tells whether it was a constraint (SQLite undid the
   // statement alone).
   bool step_write(sqlite::Statement& s, bool& kept);
+  void delete_row(std::int64_t key, bool& kept);
 
   sqlite::Connection db_;
   String table_;            // schema name; empty for a query
