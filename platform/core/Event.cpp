@@ -121,7 +121,7 @@ std::size_t EventTarget::handler_count_for(const std::type_info& cls) const noex
   }));
 }
 
-void EventTarget::enqueue_event(Ref<Event> e) { EventQueue::current().enqueue(Ref<EventTarget>(this), std::move(e)); }
+void EventTarget::enqueue_event(Ref<Event> e) { EventQueue::current().enqueue(*this, std::move(e)); }
 
 void EventTarget::handle_event(Event& e) {
   // A handler may drop the last other reference to the target or the event. An object that nobody holds
@@ -170,8 +170,20 @@ bool EventQueue::dispatch_one() {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
     head_ = 0;
   }
+  // p keeps the event alive, and the target: through its own reference, or through the entry or delivery
+  // that began the run of entries to it, which holds its reference until the run's last one is delivered.
+  // The rest of the run takes the reference over, so a burst of events to one target costs one count;
+  // also when a handler throws.
+  struct HandOn {
+    EventQueue& q;
+    Pending& p;
+    ~HandOn() {
+      if (p.hold && !q.empty() && q.pending_[q.head_].target.ptr == p.target.ptr && !q.pending_[q.head_].hold)
+        q.pending_[q.head_].hold = std::move(p.hold);
+    }
+  } hand_on{*this, p};
   if (observer_) observer_(*p.target, *p.event);
-  p.target->deliver(*p.event);  // p keeps both alive
+  p.target->deliver(*p.event);
   return true;
 }
 

@@ -114,13 +114,30 @@ private:
 
 class EventQueue {
 public:
-  struct Pending { Ref<EventTarget> target; Ref<Event> event; };
+  // An entry holds a reference to its target only where it starts a run of entries to that target: the
+  // rest of the run is kept alive by it, or by the delivery in progress that hands its reference on.
+  struct TargetPtr {
+    EventTarget* ptr;
+    EventTarget* get() const noexcept { return ptr; }
+    EventTarget* operator->() const noexcept { return ptr; }
+    EventTarget& operator*() const noexcept { return *ptr; }
+  };
+  struct Pending { TargetPtr target; Ref<Event> event; Ref<EventTarget> hold; };
   using DeliveryObserver = std::function<void(EventTarget&, Event&)>;
 
   // The queue of the calling thread.
   static EventQueue& current();
 
-  void enqueue(Ref<EventTarget> target, Ref<Event> event) { pending_.push_back({std::move(target), std::move(event)}); }
+  void enqueue(Ref<EventTarget> target, Ref<Event> event) {
+    EventTarget* t = target.get();
+    if (!empty() && pending_.back().target.ptr == t) target = nullptr;
+    pending_.push_back({{t}, std::move(event), std::move(target)});
+  }
+  // The same, for a target the caller keeps alive until this returns.
+  void enqueue(EventTarget& target, Ref<Event> event) {
+    const bool held = !empty() && pending_.back().target.ptr == &target;
+    pending_.push_back({{&target}, std::move(event), held ? Ref<EventTarget>() : Ref<EventTarget>(&target)});
+  }
   // Delivers the oldest pending event; false when there was none.
   bool dispatch_one();
   // Delivers until the queue is empty, including events queued meanwhile; answers how many.

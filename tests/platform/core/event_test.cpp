@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "platform/core/Core.h"
@@ -172,6 +173,61 @@ TEST(EventQueue, ClearingDropsEveryPendingEvent) {
   a->enqueue_event(make<Ping>());
   EXPECT_EQ(h.run_until_idle(), 1u);
   EXPECT_EQ(log, std::vector<std::string>{"a:class"});
+}
+
+// The queue keeps every target it will deliver to alive, however a run of events to one target ends:
+// delivered, cleared from inside a delivery, cut short by a throwing handler, or grown during delivery.
+TEST(EventQueue, ATargetNobodyElseHoldsLivesUntilItsLastQueuedEvent) {
+  struct Watched : EventTarget {
+    bool* gone;
+    std::vector<int>* heard;
+    int n = 0;
+    ~Watched() override { *gone = true; }
+    void on_event(Event&) override { heard->push_back(n++); }
+  };
+  enum class During { nothing, clear, throw_once, queue_more };
+  for (During during : {During::nothing, During::clear, During::throw_once, During::queue_more}) {
+    SCOPED_TRACE(static_cast<int>(during));
+    test::Harness h;
+    bool gone = false;
+    std::vector<int> heard;
+    std::vector<std::string> log;
+    auto other = target(log, "other");
+    auto t = make<Watched>();
+    t->gone = &gone;
+    t->heard = &heard;
+    Watched* raw = t.get();
+    bool thrown = false;
+    t->add_event_handler([&](Event&) {
+      ASSERT_FALSE(gone);
+      if (during == During::clear && raw->n == 0) EventQueue::current().clear();
+      if (during == During::throw_once && !thrown) {
+        thrown = true;
+        throw std::runtime_error("handler failed");
+      }
+      if (during == During::queue_more && raw->n == 2) {
+        raw->enqueue_event(make<Ping>());
+        other->enqueue_event(make<Ping>());
+        raw->enqueue_event(make<Ping>());
+      }
+    });
+    other->enqueue_event(make<Ping>());
+    for (int i = 0; i < 4; ++i) t->enqueue_event(make<Ping>());
+    t = nullptr;
+    EXPECT_FALSE(gone);
+    if (during == During::throw_once) {
+      EXPECT_THROW(h.run_until_idle(), std::runtime_error);
+      EXPECT_FALSE(gone);
+    }
+    h.run_until_idle();
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(EventQueue::current().empty());
+    const std::size_t expected = during == During::clear        ? 1
+                                 : during == During::throw_once ? 3
+                                 : during == During::queue_more ? 6
+                                                                : 4;
+    EXPECT_EQ(heard.size(), expected);
+  }
 }
 
 TEST(Event, MemoryUsedAgainStartsAsANewEvent) {
