@@ -209,6 +209,15 @@ class StringDataModelWritableRange : public StringDataModelMovableRange {
   static Ref<StringDataModelWritableRange> from_Range(const StringDataModelRange& r);
 
   void insert_string_at_point(const String& text) { model_->splice(text, point_); }
+  // Puts text in at the point and selects it, the anchor where the point was and the point after it,
+  // each step announced as the text controls' replacement announces it.
+  void insert_string_selecting_it(const String& text) {
+    const int p = point_;
+    insert_string_at_point(text);
+    swap_anchor_and_point();
+    set_point(p);
+    swap_anchor_and_point();
+  }
   void delete_range() {
     if (!collapsed()) model_->remove(start(), size());
   }

@@ -231,11 +231,7 @@ void ComboBox::replace_selection_with_string_internal(const String& text0) {
     record_undo_item(item);
   }
   if (!text.empty()) {
-    const int p = range_->point();
-    range_->insert_string_at_point(text);
-    range_->swap_anchor_and_point();
-    range_->set_point(p);
-    range_->swap_anchor_and_point();
+    range_->insert_string_selecting_it(text);
   }
   pending_value_ = true;
   queue_event<ValueChanged>();

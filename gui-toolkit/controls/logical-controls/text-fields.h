@@ -260,11 +260,7 @@ void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::replace_selection_w
     this->record_undo_item(item);
   }
   if (!text.empty()) {
-    const int p = range_->point();
-    range_->insert_string_at_point(text);
-    range_->swap_anchor_and_point();
-    range_->set_point(p);
-    range_->swap_anchor_and_point();
+    range_->insert_string_selecting_it(text);
   }
   note_user_edit();
 }
