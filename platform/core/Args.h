@@ -86,18 +86,22 @@ Ref<T> make_with(Args args) {
   obj->init(args);
   return obj;
 }
+namespace detail {
+// Whether T's second phase is Object's own, which given no arguments does nothing: name lookup in T finds
+// the final overrider of init for an object built as T, so the test is exact.
+template <class T>
+inline constexpr bool has_own_init = !std::is_same_v<decltype(&T::init), void (Object::*)(Args&)>;
+}  // namespace detail
+
 template <class T, class... A>
 Ref<T> make(A&&... a) {
-  if constexpr (sizeof...(A) == 0) {
-    // The common case of events and messages: no arguments to collect or to hand on.
-    Ref<T> obj = Construct::create<T>();
-    Args none;
-    obj->init(none);
-    return obj;
-  } else if constexpr (!(detail::is_keyword_or_args<A> || ...) && Construct::can<T, A...>) {
+  if constexpr (sizeof...(A) == 0 || (!(detail::is_keyword_or_args<A> || ...) && Construct::can<T, A...>)) {
+    // Events and messages mostly: the constructor takes the arguments, and init gets none.
     Ref<T> obj = Construct::create<T>(std::forward<A>(a)...);
-    Args none;
-    obj->init(none);
+    if constexpr (detail::has_own_init<T>) {
+      Args none;
+      obj->init(none);
+    }
     return obj;
   } else {
     Args args;

@@ -18,7 +18,9 @@ struct EventMemory {
   std::uint32_t count[classes];
   bool cleanup_registered, gone;
 };
-constinit thread_local EventMemory event_memory{};
+// Read at a fixed offset from the thread pointer, without a call: Core is loaded with the program, and a
+// program that opens it later finds room for these few bytes in the static TLS block's reserve.
+constinit thread_local EventMemory event_memory __attribute__((tls_model("initial-exec"))){};
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool keep_event_memory = false;
@@ -43,6 +45,11 @@ struct EventMemoryCleanup {
       }
   }
 };
+
+EventQueue& this_thread_queue() {
+  thread_local EventQueue queue __attribute__((tls_model("initial-exec")));
+  return queue;
+}
 
 std::size_t size_class(std::size_t n) { return (n + EventMemory::step - 1) / EventMemory::step - 1; }
 
@@ -121,7 +128,7 @@ std::size_t EventTarget::handler_count_for(const std::type_info& cls) const noex
   }));
 }
 
-void EventTarget::enqueue_event(Ref<Event> e) { EventQueue::current().enqueue(*this, std::move(e)); }
+void EventTarget::enqueue_event(Ref<Event> e) { this_thread_queue().enqueue(*this, std::move(e)); }
 
 void EventTarget::handle_event(Event& e) {
   // A handler may drop the last other reference to the target or the event. An object that nobody holds
@@ -153,45 +160,51 @@ void EventTarget::deliver(Event& e) {
   e.dispatch(*this);
 }
 
-EventQueue& EventQueue::current() {
-  thread_local EventQueue queue;
-  return queue;
-}
+EventQueue& EventQueue::current() { return this_thread_queue(); }
 
 bool EventQueue::dispatch_one() {
   if (empty()) return false;
-  Pending p = std::move(pending_[head_++]);
+  const Pending p = pending_[head_++];
   if (head_ == pending_.size()) {
     pending_.clear();
     head_ = 0;
-  } else if (head_ >= 64 && head_ * 2 >= pending_.size()) {
-    // A queue that never runs dry drops its delivered half now and then: each entry moves at most once
-    // per halving, so the cost stays constant per event.
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
-    head_ = 0;
   }
-  // p keeps the event alive, and the target: through its own reference, or through the entry or delivery
-  // that began the run of entries to it, which holds its reference until the run's last one is delivered.
-  // The rest of the run takes the reference over, so a burst of events to one target costs one count;
-  // also when a handler throws.
-  struct HandOn {
+  // The queue's references, taken out with the entry, live until the delivery ends (also when a handler
+  // throws). A target held by the entry that began a run of entries to it stays held until the run's last
+  // one is delivered: the reference goes on to the run's next entry, so a burst costs one count.
+  struct Release {
     EventQueue& q;
-    Pending& p;
-    ~HandOn() {
-      if (p.hold && !q.empty() && q.pending_[q.head_].target.ptr == p.target.ptr && !q.pending_[q.head_].hold)
-        q.pending_[q.head_].hold = std::move(p.hold);
+    const Pending& p;
+    ~Release() {
+      if (p.hold) {
+        if (!q.empty() && q.pending_[q.head_].target.ptr == p.target.ptr && !q.pending_[q.head_].hold)
+          q.pending_[q.head_].hold = true;
+        else
+          p.target->release();
+      }
+      p.event->release();
     }
-  } hand_on{*this, p};
+  } release{*this, p};
   if (observer_) observer_(*p.target, *p.event);
   p.target->deliver(*p.event);
   return true;
 }
 
+void EventQueue::drop_delivered() {
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
+  head_ = 0;
+}
+
 void EventQueue::clear() {
-  // Moved out first: releasing an event or a target may run a destructor that queues again.
+  // Taken out first: releasing an event or a target may run a destructor that queues again.
   std::vector<Pending> gone;
   gone.swap(pending_);
+  const std::size_t from = head_;
   head_ = 0;
+  for (std::size_t i = from; i < gone.size(); ++i) {
+    if (gone[i].hold) gone[i].target->release();
+    gone[i].event->release();
+  }
   gone.clear();
   if (pending_.empty()) pending_.swap(gone);  // keep the room
 }

@@ -114,29 +114,40 @@ private:
 
 class EventQueue {
 public:
-  // An entry holds a reference to its target only where it starts a run of entries to that target: the
-  // rest of the run is kept alive by it, or by the delivery in progress that hands its reference on.
-  struct TargetPtr {
-    EventTarget* ptr;
-    EventTarget* get() const noexcept { return ptr; }
-    EventTarget* operator->() const noexcept { return ptr; }
-    EventTarget& operator*() const noexcept { return *ptr; }
+  // An entry is plain data, so that moving, compacting and emptying the queue touch no reference counts.
+  // The queue owns one reference to each entry's event, and one to its target where the entry starts a
+  // run of entries to that target (hold): the rest of the run is kept alive by it, or by the delivery in
+  // progress that hands its reference on.
+  template <class T>
+  struct Ptr {
+    T* ptr;
+    T* get() const noexcept { return ptr; }
+    T* operator->() const noexcept { return ptr; }
+    T& operator*() const noexcept { return *ptr; }
   };
-  struct Pending { TargetPtr target; Ref<Event> event; Ref<EventTarget> hold; };
+  using TargetPtr = Ptr<EventTarget>;
+  struct Pending { TargetPtr target; Ptr<Event> event; bool hold; };
   using DeliveryObserver = std::function<void(EventTarget&, Event&)>;
+
+  EventQueue() = default;
+  EventQueue(const EventQueue&) = delete;
+  EventQueue& operator=(const EventQueue&) = delete;
+  ~EventQueue() { clear(); }
 
   // The queue of the calling thread.
   static EventQueue& current();
 
   void enqueue(Ref<EventTarget> target, Ref<Event> event) {
     EventTarget* t = target.get();
-    if (!empty() && pending_.back().target.ptr == t) target = nullptr;
-    pending_.push_back({{t}, std::move(event), std::move(target)});
+    const bool hold = empty() || pending_.back().target.ptr != t;
+    if (hold) target.leak();  // the entry takes the reference over
+    append({{t}, {event.leak()}, hold});
   }
   // The same, for a target the caller keeps alive until this returns.
   void enqueue(EventTarget& target, Ref<Event> event) {
-    const bool held = !empty() && pending_.back().target.ptr == &target;
-    pending_.push_back({{&target}, std::move(event), held ? Ref<EventTarget>() : Ref<EventTarget>(&target)});
+    const bool hold = empty() || pending_.back().target.ptr != &target;
+    if (hold) target.retain();
+    append({{&target}, {event.leak()}, hold});
   }
   // Delivers the oldest pending event; false when there was none.
   bool dispatch_one();
@@ -152,8 +163,16 @@ public:
   const DeliveryObserver& delivery_observer() const noexcept { return observer_; }
 
 private:
-  // The entries before head_ were delivered (and emptied). The vector keeps its room when the queue runs
-  // dry, so queueing allocates nothing once the queue has grown to the usual burst.
+  void append(const Pending& p) {
+    // A queue that never runs dry drops its delivered entries when it is full, before it would grow: at
+    // least half of them are delivered then, so each entry moves at most once per doubling.
+    if (pending_.size() == pending_.capacity() && head_ * 2 >= pending_.size()) drop_delivered();
+    pending_.push_back(p);
+  }
+  void drop_delivered();
+
+  // The entries before head_ were delivered (their references given up). The vector keeps its room when
+  // the queue runs dry, so queueing allocates nothing once the queue has grown to the usual burst.
   std::vector<Pending> pending_;
   std::size_t head_ = 0;
   DeliveryObserver observer_;

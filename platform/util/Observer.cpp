@@ -17,7 +17,9 @@ struct Delivery {
   std::size_t count;
   Delivery* outer;
 };
-thread_local Delivery* current_delivery = nullptr;
+// util is loaded with the program's first packages; a library opened later finds room for these eight
+// bytes in the static TLS block's reserve, and the pointer is read without a call.
+thread_local Delivery* current_delivery __attribute__((tls_model("initial-exec"))) = nullptr;
 
 }  // namespace
 
@@ -52,13 +54,16 @@ void Observable::notify_observers(const Any& message) {
     heap_targets.reset(new Observer*[n]);
     targets = heap_targets.get();
   }
-  std::copy(observers_.begin(), observers_.end(), targets);
-  Delivery d{this, targets, n, current_delivery};
-  current_delivery = &d;
+  // A plain loop: the list is short, and a call to memmove would cost more than the copy.
+  for (std::size_t i = 0; i < n; ++i) targets[i] = observers_[i];
+  Delivery*& top = current_delivery;
+  Delivery d{this, targets, n, top};
+  top = &d;
   struct Pop {
-    Delivery* d;
-    ~Pop() { current_delivery = d->outer; }
-  } pop{&d};
+    Delivery*& top;
+    Delivery* outer;
+    ~Pop() { top = outer; }
+  } pop{top, d.outer};
   for (std::size_t i = 0; i < n && d.from; ++i)
     if (Observer* o = targets[i]) o->handle_observer_message(*this, message);
 }

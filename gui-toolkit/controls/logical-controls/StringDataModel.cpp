@@ -107,29 +107,39 @@ Ref<StringDataModelRange> StringDataModelRange::from_Range(const StringDataModel
 }
 
 void StringDataModelRange::handle_observer_message(Observable&, const Any& message) {
-  const int before = size();
-  // In 64 bits: a plain range may hold any int, and the sums must not overflow.
-  using Wide = long long;
-  // An edit after both positions moves neither (every range of a long text hears every keystroke).
-  if (auto* m = message_as<StringSpliceMessage>(message)) {
-    if (m->index > std::max(point_, anchor_)) return;
-    const Wide i = m->index, len = m->length, n = model_->size();
-    auto follow = [&](int& p) {
-      if (i <= p) p = static_cast<int>(std::min(p + len, n));
-    };
-    follow(point_);
-    follow(anchor_);
-  } else if (auto* m = message_as<StringRemoveMessage>(message)) {
-    if (m->index >= std::max(point_, anchor_)) return;
-    const Wide i = m->index, len = m->length;
-    auto follow = [&](int& p) {
-      if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, Wide(0)) : i);
-    };
-    follow(point_);
-    follow(anchor_);
-  } else {
-    return;
+  // Every range of a long text hears every keystroke, and most edits come after both positions: that
+  // test is made before anything else, and the moves are made apart.
+  const Object* o = message.object();
+  if (!o) return;
+  const std::type_info& type = typeid(*o);
+  if (type == typeid(StringSpliceMessage)) {
+    const auto& m = static_cast<const StringSpliceMessage&>(*o);
+    if (m.index <= std::max(point_, anchor_)) follow_splice(m.index, m.length);
+  } else if (type == typeid(StringRemoveMessage)) {
+    const auto& m = static_cast<const StringRemoveMessage&>(*o);
+    if (m.index < std::max(point_, anchor_)) follow_remove(m.index, m.length);
   }
+}
+
+// In 64 bits: a plain range may hold any int, and the sums must not overflow.
+void StringDataModelRange::follow_splice(long long i, long long len) {
+  const int before = size();
+  const long long n = model_->size();
+  auto follow = [&](int& p) {
+    if (i <= p) p = static_cast<int>(std::min(p + len, n));
+  };
+  follow(point_);
+  follow(anchor_);
+  if (size() != before) notify_observers();
+}
+
+void StringDataModelRange::follow_remove(long long i, long long len) {
+  const int before = size();
+  auto follow = [&](int& p) {
+    if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, 0LL) : i);
+  };
+  follow(point_);
+  follow(anchor_);
   if (size() != before) notify_observers();
 }
 

@@ -162,6 +162,11 @@ protected:
   Ref<StringDataModel> model_;
   int anchor_ = 0;
   int point_ = 0;
+
+private:
+  // The positions moved by an edit at or before the end of the range.
+  void follow_splice(long long index, long long length);
+  void follow_remove(long long index, long long length);
 };
 
 class StringDataModelMovableRange : public StringDataModelRange {
