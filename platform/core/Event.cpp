@@ -164,6 +164,11 @@ EventQueue& EventQueue::current() { return this_thread_queue(); }
 
 bool EventQueue::dispatch_one() {
   if (empty()) return false;
+  deliver_next();
+  return true;
+}
+
+void EventQueue::deliver_next() {
   const Pending p = pending_[head_++];
   if (head_ == pending_.size()) {
     pending_.clear();
@@ -187,7 +192,6 @@ bool EventQueue::dispatch_one() {
   } release{*this, p};
   if (observer_) observer_(*p.target, *p.event);
   p.target->deliver(*p.event);
-  return true;
 }
 
 void EventQueue::drop_delivered() {
@@ -211,7 +215,7 @@ void EventQueue::clear() {
 
 std::size_t EventQueue::run_until_idle() {
   std::size_t n = 0;
-  while (dispatch_one()) ++n;
+  for (; !empty(); ++n) deliver_next();
   return n;
 }
 

@@ -170,6 +170,8 @@ private:
     pending_.push_back(p);
   }
   void drop_delivered();
+  // Delivers the oldest entry; the queue is not empty.
+  inline void deliver_next();
 
   // The entries before head_ were delivered (their references given up). The vector keeps its room when
   // the queue runs dry, so queueing allocates nothing once the queue has grown to the usual burst.

@@ -105,6 +105,16 @@ String::String(std::u16string text)
 
 String String::from_int(long long v) { return String(std::to_string(v)); }
 
+String String::from_char(char16_t c) {
+  // Never destroyed, so that a string made while statics are torn down at exit still finds it.
+  static const String* const ascii = [] {
+    auto* t = new String[128];
+    for (char16_t i = 0; i < 128; ++i) t[i] = String(std::u16string(1, i));
+    return t;
+  }();
+  return c < 128 ? ascii[c] : String(std::u16string(1, c));
+}
+
 char16_t String::get(std::ptrdiff_t i) const {
   if (i < 0 || static_cast<std::size_t>(i) >= size()) aref_out_of_bounds(i, size());
   return (*rep_)[i];

@@ -31,7 +31,8 @@ public:
   String(const char16_t* text) : String(std::u16string(text)) {}
   static String from_utf8(std::string_view utf8) { return String(utf8); }
   static String from_int(long long v);
-  static String from_char(char16_t c) { return String(std::u16string(1, c)); }
+  // The ASCII characters come from a table made once (a typed key costs no allocation).
+  static String from_char(char16_t c);
 
   std::size_t size() const noexcept { return rep_->size(); }
   bool empty() const noexcept { return rep_->empty(); }

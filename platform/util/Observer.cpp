@@ -54,8 +54,9 @@ void Observable::notify_observers(const Any& message) {
     heap_targets.reset(new Observer*[n]);
     targets = heap_targets.get();
   }
-  // A plain loop: the list is short, and a call to memmove would cost more than the copy.
-  for (std::size_t i = 0; i < n; ++i) targets[i] = observers_[i];
+  // One observer is the common case of a range (its control): no call to memmove for it.
+  if (n == 1) targets[0] = observers_[0];
+  else std::copy(observers_.begin(), observers_.end(), targets);
   Delivery*& top = current_delivery;
   Delivery d{this, targets, n, top};
   top = &d;
