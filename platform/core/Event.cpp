@@ -191,7 +191,9 @@ void EventQueue::deliver_next() {
     }
   } release{*this, p};
   if (observer_) observer_(*p.target, *p.event);
-  p.target->deliver(*p.event);
+  // Most targets have no attached handlers: the class's own method at once.
+  if (p.target->handlers_.empty()) p.event->dispatch(*p.target);
+  else p.target->deliver(*p.event);
 }
 
 void EventQueue::drop_delivered() {
