@@ -285,7 +285,8 @@ template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
 void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::handle_observer_message(
     Observable& sender, const Any& message) {
   if (&sender == static_cast<Observable*>(model_.get())) {
-    if (this->record_for_undo()) {
+    // With no undo (a depth limit of 0) the items are not made: recording would drop them.
+    if (this->record_for_undo() && this->undo_stack_depth_limit() != 0) {
       if (auto* m = message_as<StringSpliceMessage>(message)) this->record_undo_item(this->create_splice_undo_item(*m));
       else if (auto* r = message_as<StringRemoveMessage>(message)) this->record_undo_item(this->create_remove_undo_item(*r));
       else this->record_undo_item(this->create_generic_undo_item());

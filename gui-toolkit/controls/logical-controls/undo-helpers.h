@@ -166,8 +166,9 @@ public:
 
   // Called before a typed character is put in.
   void record_typing_for_undo(char16_t c) {
+    // With no undo, the item the key would begin is not even made (recording would drop it).
     if (Item* item = current_typing_undo_item()) item->append(c);
-    else record_undo_item(create_typing_undo_item(c));
+    else if (undo_stack_depth_limit_ != 0) record_undo_item(create_typing_undo_item(c));
     combine_typing_undo_ = true;
   }
 
@@ -251,7 +252,7 @@ void TextUndoHistoryOf<ItemT>::record_typing_deletion_for_undo(int count, bool f
   if (Item* item = current_typing_undo_item()) {
     if (forward) item->delete_(target(), count);
     else item->backspace(target(), count);
-  } else {
+  } else if (undo_stack_depth_limit_ != 0) {
     record_undo_item(create_typing_deletion_undo_item(count, forward));
   }
   combine_typing_undo_ = true;
