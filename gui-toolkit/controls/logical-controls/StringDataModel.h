@@ -164,9 +164,8 @@ protected:
   int point_ = 0;
 
 private:
-  // The positions moved by an edit at or before the end of the range.
-  void follow_splice(long long index, long long length);
-  void follow_remove(long long index, long long length);
+  // An edit changed the size: the observers are told.
+  [[gnu::noinline]] void size_changed();
 };
 
 class StringDataModelMovableRange : public StringDataModelRange {
