@@ -62,7 +62,8 @@ struct Rope::Leaf : Node {
   void insert(std::uint32_t pos, const char16_t* s, std::uint32_t n) {
     reserve_more(n);
     move_gap(pos);
-    std::memcpy(buf.get() + gs, s, n * sizeof(char16_t));
+    if (n == 1) buf[gs] = *s;  // a typed key: no call to memcpy
+    else std::memcpy(buf.get() + gs, s, n * sizeof(char16_t));
     gs += n;
   }
   void erase(std::uint32_t pos, std::uint32_t n) {
@@ -330,9 +331,13 @@ void Rope::insert(std::size_t pos, std::u16string_view text) {
   Found f = find(pos);
   Leaf& l = *f.leaf;
   if (l.size() + text.size() <= max_chunk) {
-    std::u16string copy;
-    if (l.owns(text.data())) text = copy.assign(text);
-    l.insert(static_cast<std::uint32_t>(pos - f.start), text.data(), static_cast<std::uint32_t>(text.size()));
+    if (l.owns(text.data())) {
+      // The chunk's own characters: copied first, since making room moves them.
+      const std::u16string copy(text);
+      l.insert(static_cast<std::uint32_t>(pos - f.start), copy.data(), static_cast<std::uint32_t>(copy.size()));
+    } else {
+      l.insert(static_cast<std::uint32_t>(pos - f.start), text.data(), static_cast<std::uint32_t>(text.size()));
+    }
     add_size(&l, static_cast<std::ptrdiff_t>(text.size()));
     return;
   }

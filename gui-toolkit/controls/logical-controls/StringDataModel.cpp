@@ -116,9 +116,16 @@ void StringDataModelRange::handle_observer_message(Observable&, const Any& messa
   using Wide = long long;
   if (type == typeid(StringSpliceMessage)) {
     const auto& m = static_cast<const StringSpliceMessage&>(*o);
-    if (m.index > std::max(point_, anchor_)) return;
-    const int before = size();
+    const int hi = std::max(point_, anchor_);
+    if (m.index > hi) return;
     const Wide i = m.index, len = m.length, n = model_->size();
+    if (i <= std::min(point_, anchor_) && hi + len <= n) {
+      // The whole range moves (the usual case of a range after the caret): its size stays.
+      point_ += static_cast<int>(len);
+      anchor_ += static_cast<int>(len);
+      return;
+    }
+    const int before = size();
     auto follow = [&](int& p) {
       if (i <= p) p = static_cast<int>(std::min(p + len, n));
     };
