@@ -148,7 +148,8 @@ protected:
     return make<StringDataModelSelection>(range_);
   }
   // What replace_selection_with_string keeps of the text (the one-line controls keep the first line).
-  virtual String normalize_inserted_text(const String& text) const { return text; }
+  // By value, so that a text made for the call (a typed key) is moved through without a count.
+  virtual String normalize_inserted_text(String text) const { return text; }
   // Makes a replacement item name the text actually inserted.
   virtual void set_replacement_item_text(typename UndoTargetT::Item& item, const String& text) = 0;
 
@@ -413,7 +414,7 @@ class TextField : public BaseTextField {
 protected:
   String normalize_value(const String& v) const override { return get_first_line_from_multilines(v); }
   bool keeps_every_value() const override { return false; }
-  String normalize_inserted_text(const String& t) const override { return get_first_line_from_multilines(t); }
+  String normalize_inserted_text(String t) const override { return get_first_line_from_multilines(t); }
 
 private:
   void on_halign_changed(const Any&) { react_to_state_change(); }
@@ -446,7 +447,7 @@ protected:
   Ref<StringDataModelSelection> create_selection_object() override;
   String normalize_value(const String& v) const override { return get_first_line_from_multilines(v); }
   bool keeps_every_value() const override { return false; }
-  String normalize_inserted_text(const String& t) const override { return get_first_line_from_multilines(t); }
+  String normalize_inserted_text(String t) const override { return get_first_line_from_multilines(t); }
 
 private:
   void on_halign_changed(const Any&) { react_to_state_change(); }
