@@ -45,6 +45,12 @@ void Observable::remove_observer(Observer* o) {
 void Observable::notify_observers(const Any& message) {
   const std::size_t n = observers_.size();
   if (n == 0) return;
+  if (n == 1) {
+    // One observer (a range's control, mostly): nothing is read after its call, so whatever it destroys
+    // meanwhile (itself, this observable) cannot be reached, and no delivery record is needed.
+    observers_.front()->handle_observer_message(*this, message);
+    return;
+  }
   // The snapshot lives on the stack for up to a few dozen observers (a long text has a range per mark,
   // and every keystroke reaches them all).
   Observer* inline_targets[Delivery::inline_size];
@@ -54,9 +60,7 @@ void Observable::notify_observers(const Any& message) {
     heap_targets.reset(new Observer*[n]);
     targets = heap_targets.get();
   }
-  // One observer is the common case of a range (its control): no call to memmove for it.
-  if (n == 1) targets[0] = observers_[0];
-  else std::copy(observers_.begin(), observers_.end(), targets);
+  std::copy(observers_.begin(), observers_.end(), targets);
   Delivery*& top = current_delivery;
   Delivery d{this, targets, n, top};
   top = &d;

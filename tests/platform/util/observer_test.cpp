@@ -99,3 +99,37 @@ TEST(Observer, ObservableDestroyedFirst) {
   w.stop_observing_all();  // nothing dangles
   SUCCEED();
 }
+
+// The only observer of a model: while hearing it, it makes a nested delivery, then destroys the model and
+// itself (nothing of either may be read afterwards).
+struct Doomed : Observer {
+  std::vector<std::string>* log;
+  Model* inner;
+  std::unique_ptr<Model>* model;
+  std::unique_ptr<Doomed>* self;
+  void handle_observer_message(Observable&, const Any& m) override {
+    log->push_back("doomed:" + m.to_display_string().to_utf8());
+    inner->notify_observers(3);
+    model->reset();
+    self->reset();
+  }
+};
+
+TEST(Observer, ALoneObserverMayDestroyTheObservableAndItselfWhileHearing) {
+  std::vector<std::string> log;
+  Model inner;
+  Watcher x, y;
+  x.log = y.log = &log;
+  x.name = "x", y.name = "y";
+  x.observe(inner);
+  y.observe(inner);
+  auto m = std::make_unique<Model>();
+  auto d = std::make_unique<Doomed>();
+  d->log = &log, d->inner = &inner, d->model = &m, d->self = &d;
+  d->observe(*m);
+  m->notify_observers(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"doomed:1", "x:3", "y:3"}));
+  EXPECT_FALSE(m);
+  EXPECT_FALSE(d);
+  EXPECT_EQ(inner.observer_count(), 2u);
+}
