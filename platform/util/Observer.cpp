@@ -42,15 +42,8 @@ void Observable::remove_observer(Observer* o) {
   if (it != observers_.end()) observers_.erase(it);
 }
 
-void Observable::notify_observers(const Any& message) {
+void Observable::notify_each(const Any& message) {
   const std::size_t n = observers_.size();
-  if (n == 0) return;
-  if (n == 1) {
-    // One observer (a range's control, mostly): nothing is read after its call, so whatever it destroys
-    // meanwhile (itself, this observable) cannot be reached, and no delivery record is needed.
-    observers_.front()->handle_observer_message(*this, message);
-    return;
-  }
   // The snapshot lives on the stack for up to a few dozen observers (a long text has a range per mark,
   // and every keystroke reaches them all).
   Observer* inline_targets[Delivery::inline_size];

@@ -24,12 +24,16 @@ public:
   virtual ~Observable();
 
   // Delivers message (which may be null) to every observer registered now, in registration order.
+  // One observer (a range's control, mostly) is called here directly: nothing is read after its call,
+  // so whatever it destroys meanwhile (itself, this observable) cannot be reached, and no delivery record
+  // is needed.
   void notify_observers(const Any& message = Any());
   const std::vector<Observer*>& observers() const { return observers_; }
   std::size_t observer_count() const { return observers_.size(); }
 
 private:
   friend class Observer;
+  void notify_each(const Any& message);
   void add_observer(Observer* o);
   void remove_observer(Observer* o);
 
@@ -58,5 +62,10 @@ private:
   friend class Observable;
   std::vector<Observable*> observed_;
 };
+
+inline void Observable::notify_observers(const Any& message) {
+  if (observers_.size() == 1) observers_.front()->handle_observer_message(*this, message);
+  else if (!observers_.empty()) notify_each(message);
+}
 
 }  // namespace orvo
