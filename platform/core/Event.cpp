@@ -181,9 +181,10 @@ void EventQueue::deliver_next() {
     EventQueue& q;
     const Pending& p;
     ~Release() {
-      if (p.hold) {
-        if (!q.empty() && q.pending_[q.head_].target.ptr == p.target.ptr && !q.pending_[q.head_].hold)
-          q.pending_[q.head_].hold = true;
+      if (p.target.holds()) {
+        // The next entry, to the same target and not holding it: bits equal to p's without the mark.
+        if (!q.empty() && q.pending_[q.head_].target.bits == (p.target.bits & ~std::uintptr_t(1)))
+          q.pending_[q.head_].target.bits |= 1;
         else
           p.target->release();
       }
@@ -208,7 +209,7 @@ void EventQueue::clear() {
   const std::size_t from = head_;
   head_ = 0;
   for (std::size_t i = from; i < gone.size(); ++i) {
-    if (gone[i].hold) gone[i].target->release();
+    if (gone[i].target.holds()) gone[i].target->release();
     gone[i].event->release();
   }
   gone.clear();

@@ -114,10 +114,10 @@ private:
 
 class EventQueue {
 public:
-  // An entry is plain data, so that moving, compacting and emptying the queue touch no reference counts.
-  // The queue owns one reference to each entry's event, and one to its target where the entry starts a
-  // run of entries to that target (hold): the rest of the run is kept alive by it, or by the delivery in
-  // progress that hands its reference on.
+  // An entry is plain data (two words), so that moving, compacting and emptying the queue touch no
+  // reference counts. The queue owns one reference to each entry's event, and one to its target where the
+  // entry starts a run of entries to that target (holds()): the rest of the run is kept alive by it, or by
+  // the delivery in progress that hands its reference on.
   template <class T>
   struct Ptr {
     T* ptr;
@@ -125,8 +125,19 @@ public:
     T* operator->() const noexcept { return ptr; }
     T& operator*() const noexcept { return *ptr; }
   };
-  using TargetPtr = Ptr<EventTarget>;
-  struct Pending { TargetPtr target; Ptr<Event> event; bool hold; };
+  // The target, with the entry's hold mark in the pointer's lowest bit (targets are word-aligned).
+  struct TargetPtr {
+    std::uintptr_t bits;
+    static TargetPtr of(EventTarget* t, bool hold) noexcept {
+      return {reinterpret_cast<std::uintptr_t>(t) | static_cast<std::uintptr_t>(hold)};
+    }
+    EventTarget* get() const noexcept { return reinterpret_cast<EventTarget*>(bits & ~std::uintptr_t(1)); }
+    EventTarget* operator->() const noexcept { return get(); }
+    EventTarget& operator*() const noexcept { return *get(); }
+    bool holds() const noexcept { return bits & 1; }
+  };
+  static_assert(alignof(EventTarget) >= 2);
+  struct Pending { TargetPtr target; Ptr<Event> event; };
   using DeliveryObserver = std::function<void(EventTarget&, Event&)>;
 
   EventQueue() = default;
@@ -139,15 +150,15 @@ public:
 
   void enqueue(Ref<EventTarget> target, Ref<Event> event) {
     EventTarget* t = target.get();
-    const bool hold = empty() || pending_.back().target.ptr != t;
+    const bool hold = empty() || pending_.back().target.get() != t;
     if (hold) target.leak();  // the entry takes the reference over
-    append({{t}, {event.leak()}, hold});
+    append({TargetPtr::of(t, hold), {event.leak()}});
   }
   // The same, for a target the caller keeps alive until this returns.
   void enqueue(EventTarget& target, Ref<Event> event) {
-    const bool hold = empty() || pending_.back().target.ptr != &target;
+    const bool hold = empty() || pending_.back().target.get() != &target;
     if (hold) target.retain();
-    append({{&target}, {event.leak()}, hold});
+    append({TargetPtr::of(&target, hold), {event.leak()}});
   }
   // Delivers the oldest pending event; false when there was none.
   bool dispatch_one();
