@@ -172,6 +172,10 @@ protected:
   int quiet_ = 0;
 
 private:
+  // The model's part of handle_observer_message, kept apart so that the range's frequent notices take
+  // the short path.
+  [[gnu::noinline]] void handle_model_message(const Any& message);
+
   Ref<StringDataModelSelection> selection_;
   Any prompt_;
   int max_chars_ = -1;
@@ -285,25 +289,31 @@ void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::on_focus_out(FocusO
 template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
 void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::handle_observer_message(
     Observable& sender, const Any& message) {
-  if (&sender == static_cast<Observable*>(model_.get())) {
-    // With no undo (a depth limit of 0) the items are not made: recording would drop them.
-    if (this->record_for_undo() && this->undo_stack_depth_limit() != 0) {
-      if (auto* m = message_as<StringSpliceMessage>(message)) this->record_undo_item(this->create_splice_undo_item(*m));
-      else if (auto* r = message_as<StringRemoveMessage>(message)) this->record_undo_item(this->create_remove_undo_item(*r));
-      else this->record_undo_item(this->create_generic_undo_item());
-    }
-    // Only the size is needed here; the text is made for the error message alone.
-    if (max_chars_ >= 0 && model_->size() > max_chars_) confirm_value_fits_in_max_chars(model_->to_String());
-    if (!model_->empty()) has_value_ = true;
-    this->follow_model_for_undo(message);
-    this->react_to_state_change();
-  } else if (&sender == static_cast<Observable*>(range_.get())) {
+  // The range first: a key moves it several times for each model edit.
+  if (&sender == static_cast<Observable*>(range_.get())) {
     if (!quiet_) this->template queue_event<SelectionChanged>();
     this->react_to_state_change();
     if (this->record_for_undo()) this->end_undo_typing_sequence();
+  } else if (&sender == static_cast<Observable*>(model_.get())) {
+    handle_model_message(message);
   } else {
     FrameT::handle_observer_message(sender, message);
   }
+}
+
+template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
+void BaseTextControlOf<FrameT, UndoTargetT, ModelT, RangeT>::handle_model_message(const Any& message) {
+  // With no undo (a depth limit of 0) the items are not made: recording would drop them.
+  if (this->record_for_undo() && this->undo_stack_depth_limit() != 0) {
+    if (auto* m = message_as<StringSpliceMessage>(message)) this->record_undo_item(this->create_splice_undo_item(*m));
+    else if (auto* r = message_as<StringRemoveMessage>(message)) this->record_undo_item(this->create_remove_undo_item(*r));
+    else this->record_undo_item(this->create_generic_undo_item());
+  }
+  // Only the size is needed here; the text is made for the error message alone.
+  if (max_chars_ >= 0 && model_->size() > max_chars_) confirm_value_fits_in_max_chars(model_->to_String());
+  if (!model_->empty()) has_value_ = true;
+  this->follow_model_for_undo(message);
+  this->react_to_state_change();
 }
 
 template <class FrameT, class UndoTargetT, class ModelT, class RangeT>
