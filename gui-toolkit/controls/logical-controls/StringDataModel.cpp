@@ -107,46 +107,61 @@ Ref<StringDataModelRange> StringDataModelRange::from_Range(const StringDataModel
 }
 
 void StringDataModelRange::handle_observer_message(Observable&, const Any& message) {
-  // Every range of a long text hears every keystroke, and most edits come after both positions: that
-  // test comes first, and the rare notice of a new size is made apart.
+  // Every range of a long text hears every keystroke, and most edits come after both positions or before
+  // both: those two cases are settled here with nothing to call, the rest apart. The message classes'
+  // type_info is emitted once (their key function is out of line), so its address settles the usual case
+  // without comparing names.
   const Object* o = message.object();
   if (!o) return;
   const std::type_info& type = typeid(*o);
-  // In 64 bits: a plain range may hold any int, and the sums must not overflow.
-  using Wide = long long;
+  if (&type != &typeid(StringSpliceMessage)) {
+    follow_message(type, *o);
+    return;
+  }
+  const auto& m = static_cast<const StringSpliceMessage&>(*o);
+  const int hi = std::max(point_, anchor_);
+  if (m.index > hi) return;
+  if (m.index <= std::min(point_, anchor_) && hi + static_cast<long long>(m.length) <= model_->size()) {
+    // The whole range moves (the usual case of a range after the caret): its size stays.
+    point_ += m.length;
+    anchor_ += m.length;
+    return;
+  }
+  follow_splice(m.index, m.length);
+}
+
+void StringDataModelRange::follow_message(const std::type_info& type, const Object& o) {
   if (type == typeid(StringSpliceMessage)) {
-    const auto& m = static_cast<const StringSpliceMessage&>(*o);
-    const int hi = std::max(point_, anchor_);
-    if (m.index > hi) return;
-    const Wide i = m.index, len = m.length, n = model_->size();
-    if (i <= std::min(point_, anchor_) && hi + len <= n) {
-      // The whole range moves (the usual case of a range after the caret): its size stays.
-      point_ += static_cast<int>(len);
-      anchor_ += static_cast<int>(len);
-      return;
-    }
-    const int before = size();
-    auto follow = [&](int& p) {
-      if (i <= p) p = static_cast<int>(std::min(p + len, n));
-    };
-    follow(point_);
-    follow(anchor_);
-    if (size() != before) size_changed();
+    const auto& m = static_cast<const StringSpliceMessage&>(o);
+    if (m.index <= std::max(point_, anchor_)) follow_splice(m.index, m.length);
   } else if (type == typeid(StringRemoveMessage)) {
-    const auto& m = static_cast<const StringRemoveMessage&>(*o);
-    if (m.index >= std::max(point_, anchor_)) return;
-    const int before = size();
-    const Wide i = m.index, len = m.length;
-    auto follow = [&](int& p) {
-      if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, Wide(0)) : i);
-    };
-    follow(point_);
-    follow(anchor_);
-    if (size() != before) size_changed();
+    const auto& m = static_cast<const StringRemoveMessage&>(o);
+    if (m.index < std::max(point_, anchor_)) follow_remove(m.index, m.length);
   }
 }
 
-void StringDataModelRange::size_changed() { notify_observers(); }
+// In 64 bits: a plain range may hold any int, and the sums must not overflow.
+void StringDataModelRange::follow_splice(long long i, long long len) {
+  const int before = size();
+  const long long n = model_->size();
+  auto follow = [&](int& p) {
+    if (i <= p) p = static_cast<int>(std::min(p + len, n));
+  };
+  follow(point_);
+  follow(anchor_);
+  if (size() != before) notify_observers();
+}
+
+void StringDataModelRange::follow_remove(long long i, long long len) {
+  const int before = size();
+  auto follow = [&](int& p) {
+    if (i < p) p = static_cast<int>(i + len < p ? std::max(p - len, 0LL) : i);
+  };
+  follow(point_);
+  follow(anchor_);
+  if (size() != before) notify_observers();
+}
+
 
 // ---- StringDataModelMovableRange ------------------------------------------------------------------------
 

@@ -164,8 +164,11 @@ protected:
   int point_ = 0;
 
 private:
-  // An edit changed the size: the observers are told.
-  [[gnu::noinline]] void size_changed();
+  // The cases handle_observer_message leaves: other message classes (by name), removals, and splices
+  // inside the range or past a plain range's end (the positions clamped to the text).
+  [[gnu::noinline]] void follow_message(const std::type_info& type, const Object& message);
+  [[gnu::noinline]] void follow_splice(long long index, long long length);
+  [[gnu::noinline]] void follow_remove(long long index, long long length);
 };
 
 class StringDataModelMovableRange : public StringDataModelRange {
