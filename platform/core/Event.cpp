@@ -1,6 +1,7 @@
 #include "platform/core/Event.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvo {
 
@@ -169,11 +170,8 @@ bool EventQueue::dispatch_one() {
 }
 
 void EventQueue::deliver_next() {
-  const Pending p = pending_[head_++];
-  if (head_ == pending_.size()) {
-    pending_.clear();
-    head_ = 0;
-  }
+  const Pending p = buf_[head_++];
+  if (head_ == tail_) head_ = tail_ = 0;
   // The queue's references, taken out with the entry, live until the delivery ends (also when a handler
   // throws). A target held by the entry that began a run of entries to it stays held until the run's last
   // one is delivered: the reference goes on to the run's next entry, so a burst costs one count.
@@ -183,8 +181,8 @@ void EventQueue::deliver_next() {
     ~Release() {
       if (p.target.holds()) {
         // The next entry, to the same target and not holding it: bits equal to p's without the mark.
-        if (!q.empty() && q.pending_[q.head_].target.bits == (p.target.bits & ~std::uintptr_t(1)))
-          q.pending_[q.head_].target.bits |= 1;
+        if (!q.empty() && q.buf_[q.head_].target.bits == (p.target.bits & ~std::uintptr_t(1)))
+          q.buf_[q.head_].target.bits |= 1;
         else
           p.target->release();
       }
@@ -197,23 +195,34 @@ void EventQueue::deliver_next() {
   else p.target->deliver(*p.event);
 }
 
-void EventQueue::drop_delivered() {
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
+void EventQueue::make_room() {
+  const std::size_t live = tail_ - head_;
+  if (cap_ > 0 && head_ * 2 >= tail_) {
+    std::memmove(buf_.get(), buf_.get() + head_, live * sizeof(Pending));
+  } else {
+    const std::size_t cap = cap_ ? cap_ * 2 : 64;
+    std::unique_ptr<Pending[]> grown(new Pending[cap]);
+    if (live) std::memcpy(grown.get(), buf_.get() + head_, live * sizeof(Pending));
+    buf_ = std::move(grown);
+    cap_ = cap;
+  }
   head_ = 0;
+  tail_ = live;
 }
 
 void EventQueue::clear() {
   // Taken out first: releasing an event or a target may run a destructor that queues again.
-  std::vector<Pending> gone;
-  gone.swap(pending_);
-  const std::size_t from = head_;
-  head_ = 0;
-  for (std::size_t i = from; i < gone.size(); ++i) {
+  std::unique_ptr<Pending[]> gone = std::move(buf_);
+  const std::size_t from = head_, to = tail_, cap = cap_;
+  head_ = tail_ = cap_ = 0;
+  for (std::size_t i = from; i < to; ++i) {
     if (gone[i].target.holds()) gone[i].target->release();
     gone[i].event->release();
   }
-  gone.clear();
-  if (pending_.empty()) pending_.swap(gone);  // keep the room
+  if (!buf_) {  // keep the room
+    buf_ = std::move(gone);
+    cap_ = cap;
+  }
 }
 
 std::size_t EventQueue::run_until_idle() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -138,6 +139,7 @@ public:
   };
   static_assert(alignof(EventTarget) >= 2);
   struct Pending { TargetPtr target; Ptr<Event> event; };
+  static_assert(std::is_trivially_copyable_v<Pending>);
   using DeliveryObserver = std::function<void(EventTarget&, Event&)>;
 
   EventQueue() = default;
@@ -150,13 +152,13 @@ public:
 
   void enqueue(Ref<EventTarget> target, Ref<Event> event) {
     EventTarget* t = target.get();
-    const bool hold = empty() || pending_.back().target.get() != t;
+    const bool hold = empty() || buf_[tail_ - 1].target.get() != t;
     if (hold) target.leak();  // the entry takes the reference over
     append({TargetPtr::of(t, hold), {event.leak()}});
   }
   // The same, for a target the caller keeps alive until this returns.
   void enqueue(EventTarget& target, Ref<Event> event) {
-    const bool hold = empty() || pending_.back().target.get() != &target;
+    const bool hold = empty() || buf_[tail_ - 1].target.get() != &target;
     if (hold) target.retain();
     append({TargetPtr::of(&target, hold), {event.leak()}});
   }
@@ -164,10 +166,10 @@ public:
   bool dispatch_one();
   // Delivers until the queue is empty, including events queued meanwhile; answers how many.
   std::size_t run_until_idle();
-  std::size_t size() const noexcept { return pending_.size() - head_; }
-  bool empty() const noexcept { return head_ == pending_.size(); }
+  std::size_t size() const noexcept { return tail_ - head_; }
+  bool empty() const noexcept { return head_ == tail_; }
   // The pending events, oldest first; valid until the queue next changes.
-  std::span<const Pending> pending() const noexcept { return {pending_.data() + head_, size()}; }
+  std::span<const Pending> pending() const noexcept { return {buf_.get() + head_, size()}; }
   void clear();
   // Told of every delivery from the queue, before the handlers (the test recorder).
   void set_delivery_observer(DeliveryObserver fn) { observer_ = std::move(fn); }
@@ -175,19 +177,20 @@ public:
 
 private:
   void append(const Pending& p) {
-    // A queue that never runs dry drops its delivered entries when it is full, before it would grow: at
-    // least half of them are delivered then, so each entry moves at most once per doubling.
-    if (pending_.size() == pending_.capacity() && head_ * 2 >= pending_.size()) drop_delivered();
-    pending_.push_back(p);
+    if (tail_ == cap_) make_room();
+    buf_[tail_++] = p;
   }
-  void drop_delivered();
+  // The buffer is full: a queue that never runs dry drops its delivered entries when at least half of
+  // them are delivered, so each entry moves at most once per doubling; otherwise the buffer doubles.
+  void make_room();
   // Delivers the oldest entry; the queue is not empty.
   inline void deliver_next();
 
-  // The entries before head_ were delivered (their references given up). The vector keeps its room when
-  // the queue runs dry, so queueing allocates nothing once the queue has grown to the usual burst.
-  std::vector<Pending> pending_;
-  std::size_t head_ = 0;
+  // The entries [head_, tail_) are pending; those before head_ were delivered (their references given
+  // up). The buffer keeps its room when the queue runs dry, so queueing allocates nothing once the queue
+  // has grown to the usual burst; its growth is out of line, so that appending is a few stores.
+  std::unique_ptr<Pending[]> buf_;
+  std::size_t head_ = 0, tail_ = 0, cap_ = 0;
   DeliveryObserver observer_;
 };
 

@@ -157,6 +157,28 @@ TEST(EventQueue, AQueueThatNeverRunsDryKeepsItsOrder) {
   ASSERT_EQ(heard.size(), 1000u);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(heard[i], i);
   EXPECT_TRUE(EventQueue::current().empty());
+
+  // A steady backlog: 100 pending while each delivery queues one more, so the full buffer is compacted
+  // again and again instead of growing.
+  heard.clear();
+  next = 0;
+  auto b = make<EventTarget>();
+  b->on<Numbered>([&](Numbered& e) {
+    heard.push_back(e.n);
+    if (next < 10000) {
+      auto more = make<Numbered>();
+      more->n = next++;
+      b->enqueue_event(more);
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    auto e = make<Numbered>();
+    e->n = next++;
+    b->enqueue_event(e);
+  }
+  EXPECT_EQ(h.run_until_idle(), 10000u);
+  ASSERT_EQ(heard.size(), 10000u);
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(heard[i], i);
 }
 
 TEST(EventQueue, ClearingDropsEveryPendingEvent) {
